@@ -1,0 +1,79 @@
+// Layout of a block and the numbers every coder of it shares.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "codec/zeltra.h"
+
+namespace zeltra::format {
+
+inline constexpr std::uint8_t kMagic0 = 'K';
+inline constexpr std::uint8_t kMagic1 = 'W';
+inline constexpr std::uint32_t kSizeOffset = 2;
+inline constexpr std::uint32_t kChecksumOffset = 6;
+
+// Coder state at the start of every stream.
+inline constexpr std::uint32_t kInitialIndexWidth = 8;
+inline constexpr std::uint32_t kInitialLastOffset = 1;
+
+// A LiteralBlock carries whole runs of this many raw bytes.
+inline constexpr std::uint32_t kLiteralRunLength = 256;
+
+inline std::uint32_t load_le32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+inline void store_le32(std::uint8_t* p, std::uint32_t value) {
+    p[0] = static_cast<std::uint8_t>(value);
+    p[1] = static_cast<std::uint8_t>(value >> 8);
+    p[2] = static_cast<std::uint8_t>(value >> 16);
+    p[3] = static_cast<std::uint8_t>(value >> 24);
+}
+
+inline bool has_magic(const std::uint8_t* block) {
+    return block[0] == kMagic0 && block[1] == kMagic1;
+}
+
+// Reads the 10 header bytes at block.
+inline BlockHeader read_header(const std::uint8_t* block) {
+    BlockHeader header{};
+    header.magic[0] = block[0];
+    header.magic[1] = block[1];
+    header.uncompressed_size = load_le32(block + kSizeOffset);
+    header.checksum = load_le32(block + kChecksumOffset);
+    return header;
+}
+
+// Writes the magic and the two fields into the 10 bytes at block.
+inline void write_header(std::uint8_t* block, std::uint32_t uncompressed_size,
+                         std::uint32_t checksum) {
+    block[0] = kMagic0;
+    block[1] = kMagic1;
+    store_le32(block + kSizeOffset, uncompressed_size);
+    store_le32(block + kChecksumOffset, checksum);
+}
+
+// Length bias of a Match, by the band its offset falls in: the length code
+// plus this is the length. Tested from the far band down.
+inline std::uint32_t offset_bias(std::uint32_t offset) {
+    if (offset >= 0x10000) return 3;
+    if (offset >= 0x37FF) return 2;
+    if (offset >= 0x27F) return 1;
+    if (offset > 127) return 0;
+    return 4;
+}
+
+// Bits of the interleaved gamma code of value >= 2: two per bit below the
+// leading 1.
+inline std::uint32_t gamma_code_bits(std::uint32_t value) {
+    std::uint32_t bits = 0;
+    while (value > 1) {
+        value >>= 1;
+        bits += 2;
+    }
+    return bits;
+}
+
+}  // namespace zeltra::format
