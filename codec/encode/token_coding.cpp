@@ -1,0 +1,101 @@
+#include "codec/encode/token_coding.h"
+
+#include "codec/format/block_format.h"
+
+namespace zeltra::encode {
+
+namespace {
+
+// Prefix 001 with the 4-bit code k in one 7-bit field.
+constexpr std::uint32_t kEscapePrefix = 0b0010000;
+// Prefix 001, code 0, then the bit that tells a LiteralBlock (1) from a
+// LiteralWidthChange (0).
+constexpr std::uint32_t kLiteralWidthChangeEscape = 0b001'0000'0;
+constexpr std::uint32_t kLiteralBlockEscape = 0b001'0000'1;
+constexpr std::uint32_t kZeroByteCode = 1;
+constexpr std::uint32_t kNearestByteReach = 14;
+// Prefix 01 and the class value 2.
+constexpr std::uint32_t kRepeatMatchPrefix = 0b0100;
+constexpr std::uint32_t kShortMatchLongest = 5;
+constexpr std::uint32_t kShortMatchFarthest = 127;
+// Class values 0 to 2 are taken by other meanings.
+constexpr std::uint32_t kMatchClassBase = 3;
+
+bool fits_literal_pair(std::uint8_t byte, const CoderState& state) {
+    if (byte < state.literal_base) return false;
+    return state.literal_width == 8 || byte - state.literal_base <= 127;
+}
+
+}  // namespace
+
+void write_literal_width_change(format::BitWriter& writer, std::uint32_t width,
+                                std::uint8_t base) {
+    writer.write_bits(kLiteralWidthChangeEscape, 8);
+    writer.write_bit(width - 7);
+    if (width == 7) writer.write_bits(base, 8);
+}
+
+void write_index_width_change(format::BitWriter& writer, std::uint32_t width) {
+    // Prefix 000, offset 0 and length code 1: a 4-bit width follows.
+    writer.write_bits(0b000'0000000'01, 12);
+    writer.write_bits(width, 4);
+}
+
+void code_single_byte(format::BitWriter& writer, CoderState& state, const std::uint8_t* input,
+                      std::uint32_t p, std::uint32_t reach) {
+    const std::uint8_t byte = input[p];
+    if (byte == 0) {
+        writer.write_bits(kEscapePrefix | kZeroByteCode, 7);
+        return;
+    }
+    const std::uint32_t farthest = reach < kNearestByteReach ? reach : kNearestByteReach;
+    for (std::uint32_t distance = 1; distance <= farthest; ++distance) {
+        if (input[p - distance] == byte) {
+            writer.write_bits(kEscapePrefix | (distance + 1), 7);
+            return;
+        }
+    }
+    if (!fits_literal_pair(byte, state)) {
+        state.literal_width = 8;
+        state.literal_base = 0;
+        write_literal_width_change(writer, 8, 0);
+    }
+    const std::uint32_t width = state.literal_width;
+    const std::uint32_t value = static_cast<std::uint8_t>(byte - state.literal_base);
+    writer.write_bits(1u << width | (value & ((1u << width) - 1)), width + 1);
+}
+
+void code_match(format::BitWriter& writer, CoderState& state, std::uint32_t offset,
+                std::uint32_t length) {
+    if (offset == state.last_offset) {
+        writer.write_bits(kRepeatMatchPrefix, 4);
+        writer.write_gamma(length);
+        return;
+    }
+    state.last_offset = offset;
+    if (offset <= kShortMatchFarthest && length <= kShortMatchLongest) {
+        writer.write_bits(offset << 2 | (length - 2), 12);
+        return;
+    }
+    const std::uint32_t width = state.index_width;
+    writer.write_bits(0b01, 2);
+    writer.write_gamma((offset >> width) + kMatchClassBase);
+    writer.write_bits(offset & ((1u << width) - 1), width);
+    writer.write_gamma(length - format::offset_bias(offset));
+}
+
+void write_literal_block_escape(format::BitWriter& writer) {
+    writer.write_bits(kLiteralBlockEscape, 8);
+}
+
+void write_literal_run(format::BitWriter& writer, const std::uint8_t* bytes) {
+    for (std::uint32_t i = 0; i < format::kLiteralRunLength; i += 4) {
+        writer.write_bits(std::uint32_t{bytes[i]} << 24 | std::uint32_t{bytes[i + 1]} << 16 |
+                              std::uint32_t{bytes[i + 2]} << 8 | bytes[i + 3],
+                          32);
+    }
+}
+
+void write_end_marker(format::BitWriter& writer) { writer.write_bits(0, 12); }
+
+}  // namespace zeltra::encode
