@@ -1,0 +1,18 @@
+// The codecs a run measures, in the order of the tables.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bench/codec.h"
+
+namespace bench {
+
+struct CodecList {
+    Codecs codecs;
+    std::vector<std::string> missing_peers;  // peers this program was built without
+};
+
+CodecList make_codec_list();
+
+}  // namespace bench

@@ -1,0 +1,29 @@
+// The command line of zeltra_bench.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/timer.h"
+
+namespace bench {
+
+struct Options {
+    std::vector<std::string> inputs;  // files and folders, in the order given
+    TimerSettings timer;
+    bool csv = false;
+    bool help = false;
+};
+
+// A command line that does not parse; what() says why.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Options parse_options(int argc, const char* const* argv);
+
+std::string usage_text();
+
+}  // namespace bench

@@ -1,0 +1,20 @@
+// Timing that holds on a shared, noisy machine: the fastest of several
+// repetitions, each of which calls the code until a minimum time has passed.
+#pragma once
+
+#include <functional>
+
+namespace bench {
+
+struct TimerSettings {
+    double min_seconds = 0.1;  // a repetition calls the code until this much time has passed
+    int repetitions = 3;
+};
+
+// Seconds one call of run takes in the fastest repetition. Calls run at least
+// once; stops early once the repetitions have used repetitions * min_seconds
+// in all, so that code slower than min_seconds runs once, not once per
+// repetition.
+double fastest_seconds_per_call(const std::function<void()>& run, const TimerSettings& settings);
+
+}  // namespace bench
