@@ -7,6 +7,9 @@
 
 namespace zeltra::driver {
 
+// Block files beyond this cannot be described by 32-bit sizes.
+inline constexpr std::uint32_t kMaxBlockFile = 0xFFFFFFFFu;
+
 // Checks and decodes the size bytes of block, which may come from anywhere,
 // and writes the result to output. Returns kExitSuccess, or the exit code
 // after printing why it failed.

@@ -12,11 +12,6 @@
 #include "driver/platform.h"
 
 namespace zeltra::driver {
-namespace {
-
-constexpr std::uint32_t kMaxBlockFile = 0xFFFFFFFFu;
-
-}  // namespace
 
 int run(const std::vector<std::string>& arguments) {
     print_banner();

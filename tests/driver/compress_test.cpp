@@ -26,6 +26,24 @@ TEST_F(Compress, TwentyBytesGiveTheKnownBlockAtEveryLevel) {
     }
 }
 
+TEST_F(Compress, RatioLineIsBlockSizeOverFileSizeWithTwoDecimals) {
+    struct Case {
+        std::size_t run_of_a;
+        std::string ratio_line;
+    };
+    const std::vector<Case> cases = {
+        {72, "\r Original Size: 72 Compressed Size: 18 Ratio: 0.25"},
+        {66, "\r Original Size: 66 Compressed Size: 22 Ratio: 0.33"},
+        {27, "\r Original Size: 27 Compressed Size: 18 Ratio: 0.67"}};
+    for (const Case& c : cases) {
+        write_file(path("in"), std::string(c.run_of_a, 'a'));
+        const DriverRun result = run({"c9", path("in"), path("out")});
+        EXPECT_EQ(result.output,
+                  opened(path("out")) + kCompressing + c.ratio_line + kBothChecksPass + kAllDone);
+        EXPECT_EQ(result.exit_code, 0);
+    }
+}
+
 TEST_F(Compress, ToATemporaryFileLeavesNothingBehind) {
     write_file(path("in"), kTwentyA);
     const DriverRun result = run({"c5", path("in"), path("out/Temp")});
