@@ -79,7 +79,7 @@ std::string timing_rule(const TimerSettings& timer) {
     std::ostringstream rule;
     rule << "Each time is the fastest of " << timer.repetitions
          << " repetitions; a repetition calls the code until " << timer.min_seconds
-         << " s have passed, and code slower than that runs once.";
+         << " s have passed; a call that alone lasts that long is made once.";
     return rule.str();
 }
 

@@ -11,10 +11,8 @@ struct TimerSettings {
     int repetitions = 3;
 };
 
-// Seconds one call of run takes in the fastest repetition. Calls run at least
-// once; stops early once the repetitions have used repetitions * min_seconds
-// in all, so that code slower than min_seconds runs once, not once per
-// repetition.
+// Seconds one call of run takes in the fastest repetition. A call that
+// alone lasts min_seconds or longer is made once, and its time counts.
 double fastest_seconds_per_call(const std::function<void()>& run, const TimerSettings& settings);
 
 }  // namespace bench
