@@ -1,0 +1,126 @@
+// The back-reference copy of the fast and the bounded decoder.
+//
+// Byte-exact with the format's definition (length bytes, one at a time,
+// forward, from offset bytes back, so that an offset below the length
+// repeats a pattern), but moving 8 or 16 bytes at a time wherever that gives
+// the same bytes. It stores only into [destination, destination + length):
+// the caller's buffer may end right there.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace zeltra::decode {
+
+namespace copy_detail {
+
+inline std::uint64_t load8(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+inline void store8(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+inline std::uint32_t load4(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void store4(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+inline std::uint16_t load2(const std::uint8_t* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline void store2(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, 2); }
+
+// Copies length >= 8 bytes forward from distance >= 8 bytes back, 8 at a
+// time (16 when the distance allows); the last step ends at the last byte
+// and may rewrite some bytes of this copy with the values they already hold.
+// Every chunk's source lies wholly before its destination, in bytes already
+// final, so the result is that of the byte-at-a-time copy.
+inline void copy_chunks(std::uint8_t* d, std::uint32_t distance, std::uint32_t length) {
+    std::uint8_t* const end = d + length;
+    if (distance >= 16) {
+        while (end - d >= 16) {
+            const std::uint64_t a = load8(d - distance);
+            const std::uint64_t b = load8(d - distance + 8);
+            store8(d, a);
+            store8(d + 8, b);
+            d += 16;
+        }
+    }
+    while (end - d >= 8) {
+        store8(d, load8(d - distance));
+        d += 8;
+    }
+    if (d != end) store8(end - 8, load8(end - 8 - distance));
+}
+
+// Fills length bytes with value, in stores that stay inside them.
+inline void fill(std::uint8_t* d, std::uint8_t value, std::uint32_t length) {
+    const std::uint64_t v8 = value * 0x0101010101010101u;
+    if (length >= 8) {
+        std::uint8_t* const end = d + length;
+        while (end - d > 8) {
+            store8(d, v8);
+            d += 8;
+        }
+        store8(end - 8, v8);
+    } else if (length >= 4) {
+        store4(d, static_cast<std::uint32_t>(v8));
+        store4(d + length - 4, static_cast<std::uint32_t>(v8));
+    } else if (length >= 2) {
+        store2(d, static_cast<std::uint16_t>(v8));
+        store2(d + length - 2, static_cast<std::uint16_t>(v8));
+    } else if (length == 1) {
+        *d = value;
+    }
+}
+
+}  // namespace copy_detail
+
+// Copies length bytes from offset bytes before destination to destination,
+// with the result of a forward byte-at-a-time copy. The caller guarantees
+// that [destination - offset, destination + length) is inside its buffer.
+// Offset 0 leaves the bytes as they are, as the byte-at-a-time copy does.
+inline void copy_match(std::uint8_t* destination, std::uint32_t offset, std::uint32_t length) {
+    using namespace copy_detail;
+    std::uint8_t* d = destination;
+    const std::uint8_t* s = destination - offset;
+    if (offset >= 8 && length >= 8) {
+        copy_chunks(d, offset, length);
+    } else if (offset >= length) {
+        // Source and destination do not overlap; fewer than 8 bytes.
+        if (length >= 4) {
+            const std::uint32_t head = load4(s);
+            const std::uint32_t tail = load4(s + length - 4);
+            store4(d, head);
+            store4(d + length - 4, tail);
+        } else if (length >= 2) {
+            const std::uint16_t head = load2(s);
+            const std::uint16_t tail = load2(s + length - 2);
+            store2(d, head);
+            store2(d + length - 2, tail);
+        } else if (length == 1) {
+            *d = *s;
+        }
+    } else if (offset == 1) {
+        fill(d, d[-1], length);
+    } else if (offset == 0) {
+        // Every byte is copied onto itself.
+    } else if (length < 16) {
+        // A pattern of 2 to 7 bytes, repeated a few times.
+        for (std::uint32_t i = 0; i < length; ++i) d[i] = s[i];
+    } else {
+        // A pattern of 2 to 7 bytes: it also repeats with the period
+        // offset * ceil(8 / offset), 8 to 14 bytes. Once that many bytes
+        // minus one period are written byte by byte, the rest is a copy from
+        // that period back, 8 bytes at a time.
+        const std::uint32_t period = offset * ((8 + offset - 1) / offset);
+        const std::uint32_t head = period - offset;
+        for (std::uint32_t i = 0; i < head; ++i) d[i] = s[i];
+        copy_chunks(d + head, period, length - head);
+    }
+}
+
+}  // namespace zeltra::decode

@@ -1,0 +1,34 @@
+// decompress_bounded: the fast decoder's token loop with every read kept
+// inside block_size bytes and every write inside capacity and
+// uncompressed_size bytes; any block that would leave them, or that holds
+// what compress_block never writes, gives 0.
+#include "codec/decode/decode_core.h"
+#include "codec/format/block_format.h"
+#include "codec/format/checksum.h"
+#include "codec/zeltra.h"
+
+namespace zeltra {
+
+std::uint32_t decompress_bounded(const std::uint8_t* block, std::uint32_t block_size,
+                                 std::uint8_t* output, std::uint32_t capacity) {
+    if (block == nullptr || block_size < kBlockHeaderSize || !format::has_magic(block)) return 0;
+    const BlockHeader header = format::read_header(block);
+    if (output == nullptr) capacity = 0;
+    // The checksum covers uncompressed_size bytes of the output.
+    if (header.checksum != 0 && capacity < header.uncompressed_size) return 0;
+
+    const std::uint32_t room =
+        capacity < header.uncompressed_size ? capacity : header.uncompressed_size;
+    format::BitReader<format::CheckedWords> in(
+        format::CheckedWords(block + kBlockHeaderSize, block + block_size));
+    const std::uint8_t* const end = decode::decode_tokens<true>(in, output, output + room);
+    if (end == nullptr) return 0;
+    const auto written = static_cast<std::uint32_t>(end - output);
+
+    if (header.checksum != 0 &&
+        format::block_checksum(output, header.uncompressed_size) != header.checksum)
+        return 0;
+    return written;
+}
+
+}  // namespace zeltra
