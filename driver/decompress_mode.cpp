@@ -26,8 +26,10 @@ int decompress_file(const std::uint8_t* block, std::uint32_t size, const platfor
     if (!decoded) return report_out_of_memory();
     // The block may be damaged or cut short: only the bounded decoder keeps
     // within both buffers whatever it holds.
+    // A stream that ends short of the header's size has lost data, even when
+    // no checksum is there to tell.
     const std::uint32_t written = decompress_bounded(block, size, decoded.get(), decoded_size);
-    if (written == 0) {
+    if (written != decoded_size) {
         std::printf("\n Error: Compressed data is damaged.");
         return kExitInvalidBlock;
     }

@@ -60,12 +60,15 @@ TEST_F(Decompress, DamagedBlocksAreReportedAndWriteNothing) {
     bad_stream[12] ^= 0x10;
     std::string longer_claim = kTwentyABlock;
     longer_claim[2] = 21;
+    std::string short_without_checksum = longer_claim;
+    short_without_checksum.replace(6, 4, 4, '\0');
     const std::vector<Case> cases = {
         {"checksum", bad_checksum, "20"},
         {"stream", bad_stream, "20"},
         {"cut in the stream", kTwentyABlock.substr(0, 14), "20"},
         {"header only", kTwentyABlock.substr(0, 10), "20"},
-        {"size of 21", longer_claim, "21"}};
+        {"size of 21", longer_claim, "21"},
+        {"size of 21, no checksum", short_without_checksum, "21"}};
     for (const Case& c : cases) {
         write_file(path("in"), c.block);
         const DriverRun result = run({"d", path("in"), path("out")});
