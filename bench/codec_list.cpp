@@ -4,6 +4,7 @@
 
 #include "bench/memcpy_codec.h"
 #include "bench/peer_codecs.h"
+#include "bench/zeltra_codec.h"
 
 namespace bench {
 namespace {
@@ -17,6 +18,7 @@ void append(Codecs& to, Codecs from) {
 CodecList make_codec_list() {
     CodecList list;
     list.codecs.push_back(make_memcpy_codec());
+    append(list.codecs, make_zeltra_codecs());
     // CMake defines ZELTRA_BENCH_HAVE_<PEER> for each peer library it found.
 #ifdef ZELTRA_BENCH_HAVE_ZLIB
     append(list.codecs, make_zlib_codecs());
