@@ -4,6 +4,7 @@
 // all three must give the same result and the same output bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -31,7 +32,7 @@ Bytes random_bytes(std::size_t n, std::uint32_t seed) {
 // The whole output buffer of output_size bytes after `written` was decoded.
 Bytes buffer_after(const Bytes& written, std::size_t output_size) {
     Bytes buffer(output_size, kOutputFill);
-    std::memcpy(buffer.data(), written.data(), std::min(written.size(), output_size));
+    std::copy_n(written.begin(), std::min(written.size(), output_size), buffer.begin());
     return buffer;
 }
 
