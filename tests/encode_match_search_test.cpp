@@ -84,8 +84,8 @@ TEST(CandidateWalk, GoesOnBehindTheLastCandidateAndSkipsItsOwnPosition) {
 }
 
 // An input of filler ('.') with strings placed at given positions.
-std::vector<std::uint8_t> placed(std::uint32_t size,
-                                 std::initializer_list<std::pair<std::uint32_t, const char*>> parts) {
+std::vector<std::uint8_t> placed(
+    std::uint32_t size, std::initializer_list<std::pair<std::uint32_t, const char*>> parts) {
     std::vector<std::uint8_t> input(size, '.');
     for (const auto& [position, text] : parts) {
         for (std::uint32_t i = 0; text[i] != 0; ++i) input[position + i] = text[i];

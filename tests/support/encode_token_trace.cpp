@@ -38,7 +38,8 @@ std::vector<Token> trace_tokens(const std::vector<std::uint8_t>& block) {
     while (!in.overrun() && !too_wide) {
         Token token{TokenKind::kEndMarker, position, 0, 0};
         if (in.read(1) == 1) {
-            token = {TokenKind::kLiteral, position, (in.read(literal_width) + literal_base) & 0xFF, 0};
+            const std::uint32_t value = in.read(literal_width);
+            token = {TokenKind::kLiteral, position, (value + literal_base) & 0xFF, 0};
         } else if (in.read(1) == 1) {
             const std::uint32_t value = in.read_gamma(too_wide);
             if (value == 2) {
