@@ -87,7 +87,23 @@ inline void copy_match(std::uint8_t* destination, std::uint32_t offset, std::uin
     using namespace copy_detail;
     std::uint8_t* d = destination;
     const std::uint8_t* s = destination - offset;
-    if (offset >= 8 && length >= 8) {
+    if (offset >= 16 && length - 4 <= 12) {
+        // The most common copy, 4 to 16 bytes from 16 or more back: four
+        // 4-byte moves at 0, 4, 8 and 12, each pulled back to end by the
+        // last byte, all loaded before any is stored. No branch on the length.
+        const std::uint32_t last = length - 4;
+        const std::uint32_t at1 = last < 4 ? last : 4;
+        const std::uint32_t at2 = last < 8 ? last : 8;
+        const std::uint32_t at3 = last < 12 ? last : 12;
+        const std::uint32_t w0 = load4(s);
+        const std::uint32_t w1 = load4(s + at1);
+        const std::uint32_t w2 = load4(s + at2);
+        const std::uint32_t w3 = load4(s + at3);
+        store4(d, w0);
+        store4(d + at1, w1);
+        store4(d + at2, w2);
+        store4(d + at3, w3);
+    } else if (offset >= 8 && length >= 8) {
         copy_chunks(d, offset, length);
     } else if (offset >= length) {
         // Source and destination do not overlap; fewer than 8 bytes.

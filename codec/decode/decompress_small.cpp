@@ -8,9 +8,27 @@
 // LiteralWidthChange reads no value bits and stores 0x00, index widths of 0
 // and of 32 or more and gamma values of more than 31 data bits keep the low
 // 32 bits of what they shift in, offset 0 copies each byte onto itself.
+//
+// The decoder and its reading routines are compiled for size whatever the
+// build's optimisation level (clang's minsize, GCC's optimize("Os")), and
+// the routines are kept out of line and unspecialised, so that a release
+// build does not inline, clone or vectorise them into a larger decoder.
+#include <cstring>
+
 #include "codec/format/block_format.h"
 #include "codec/format/checksum.h"
 #include "codec/zeltra.h"
+
+#if defined(__clang__)
+#define ZELTRA_SMALL_CODE __attribute__((minsize))
+#define ZELTRA_SMALL_ROUTINE __attribute__((minsize, noinline))
+#elif defined(__GNUC__)
+#define ZELTRA_SMALL_CODE __attribute__((optimize("Os")))
+#define ZELTRA_SMALL_ROUTINE __attribute__((optimize("Os"), noinline, noclone))
+#else
+#define ZELTRA_SMALL_CODE
+#define ZELTRA_SMALL_ROUTINE
+#endif
 
 namespace zeltra {
 
@@ -24,13 +42,17 @@ struct SmallStream {
     std::uint32_t bits;
 };
 
-[[gnu::noinline]] std::uint32_t read_bit(SmallStream& s) {
+ZELTRA_SMALL_ROUTINE std::uint32_t read_bit(SmallStream& s) {
     std::uint32_t bits = s.bits;
     std::uint32_t bit = bits >> 31;
     bits <<= 1;
     if (bits == 0) {
         // The bit shifted out was the marker: load the next word.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(&bits, s.position, 4);
+#else
         bits = format::load_le32(s.position);
+#endif
         s.position += 4;
         bit = bits >> 31;
         bits = bits << 1 | 1;
@@ -39,17 +61,23 @@ struct SmallStream {
     return bit;
 }
 
-// n bits, most significant first, shifted in below value (32-bit arithmetic).
-[[gnu::noinline]] std::uint32_t read_bits(SmallStream& s, std::uint32_t n,
-                                          std::uint32_t value = 0) {
+// n bits, most significant first, shifted in below value (32-bit
+// arithmetic): n calls of read_bit.
+ZELTRA_SMALL_ROUTINE std::uint32_t read_bits_below(SmallStream& s, std::uint32_t n,
+                                                   std::uint32_t value) {
     for (; n != 0; --n) value = value * 2 + read_bit(s);
     return value;
+}
+
+// A field of n bits, most significant first.
+ZELTRA_SMALL_ROUTINE std::uint32_t read_bits(SmallStream& s, std::uint32_t n) {
+    return read_bits_below(s, n, 0);
 }
 
 std::uint32_t read_byte(SmallStream& s) { return read_bits(s, 8); }
 
 // Interleaved gamma code: a data bit, then a continue bit, per pair.
-[[gnu::noinline]] std::uint32_t read_gamma(SmallStream& s) {
+ZELTRA_SMALL_ROUTINE std::uint32_t read_gamma(SmallStream& s) {
     std::uint32_t value = 1;
     do value = value * 2 + read_bit(s);
     while (read_bit(s) != 0);
@@ -58,7 +86,7 @@ std::uint32_t read_byte(SmallStream& s) { return read_bits(s, 8); }
 
 }  // namespace
 
-std::uint32_t decompress_small(const std::uint8_t* block, std::uint8_t* output) {
+ZELTRA_SMALL_CODE std::uint32_t decompress_small(const std::uint8_t* block, std::uint8_t* output) {
     if (!format::has_magic(block)) return 0;
 
     SmallStream s{block + kBlockHeaderSize, 0x80000000u};
@@ -78,7 +106,7 @@ std::uint32_t decompress_small(const std::uint8_t* block, std::uint8_t* output) 
         } else if (read_bit(s) != 0) {
             // Match; class value 2 is a RepeatMatch.
             const std::uint32_t class_value = read_gamma(s);
-            if (class_value != 2) last_offset = read_bits(s, index_width, class_value - 3);
+            if (class_value != 2) last_offset = read_bits_below(s, index_width, class_value - 3);
             offset = last_offset;
             length = read_gamma(s);
             if (class_value != 2) {

@@ -114,29 +114,56 @@ public:
     // with more than 31 data bits keeps its low 32 bits). Sets too_wide when
     // the value has more than 31 data bits; never clears it.
     //
-    // Decodes up to 16 pairs per step: the first pair whose continue bit is
-    // 0 is found with one count of leading zeros, and the data bits are
-    // gathered from every other position with a few shifts and masks.
+    // Up to 16 pairs at a time: the first pair whose continue bit is 0 is
+    // found with one count of leading zeros, and the data bits are gathered
+    // from every other position with a few shifts and masks. The bits past
+    // available() are 0, so they look like continue bits of 0: a stop found
+    // there only means that the code goes on past the buffered bits.
     std::uint32_t read_gamma(bool& too_wide) {
+        ensure(2);
+        const auto top = static_cast<std::uint32_t>(bits_ >> 32);
+        const std::uint32_t stops = ~top & 0x55555555u;
+        if (stops != 0) {
+            const std::uint32_t taken =
+                (static_cast<std::uint32_t>(__builtin_clz(stops)) + 1) >> 1;
+            if (2 * taken <= count_) {
+                skip(2 * taken);
+                return std::uint32_t{1} << taken | gather_data_bits(top) >> (16 - taken);
+            }
+        }
+        return read_long_gamma(too_wide);
+    }
+
+    bool overrun() const { return words_.overrun(); }
+    // Where the next word would be loaded from.
+    const std::uint8_t* position() const { return words_.position(); }
+
+private:
+    // The data bits of the first 16 pairs of top, in the low 16 bits, the
+    // first pair's highest.
+    static std::uint32_t gather_data_bits(std::uint32_t top) {
+        std::uint32_t data = (top >> 1) & 0x55555555u;
+        data = (data | data >> 1) & 0x33333333u;
+        data = (data | data >> 2) & 0x0F0F0F0Fu;
+        data = (data | data >> 4) & 0x00FF00FFu;
+        return (data | data >> 8) & 0x0000FFFFu;
+    }
+
+    // A gamma code that goes on past the buffered bits: as many whole pairs
+    // as the buffer holds (at most 16) per step.
+    std::uint32_t read_long_gamma(bool& too_wide) {
         std::uint32_t value = 1;
         std::uint32_t pairs = 0;
         for (;;) {
             ensure(2);
             const std::uint32_t whole_pairs = count_ >= 32 ? 16 : count_ >> 1;
             const auto top = static_cast<std::uint32_t>(bits_ >> 32);
-            // Continue bits that are 0, among the pairs wholly available.
             const std::uint32_t stops =
                 ~top & 0x55555555u & (~std::uint32_t{0} << (32 - 2 * whole_pairs));
             const std::uint32_t taken =
                 stops != 0 ? (static_cast<std::uint32_t>(__builtin_clz(stops)) + 1) >> 1
                            : whole_pairs;
-            // Data bits of the first 16 pairs, gathered into the low 16 bits.
-            std::uint32_t data = (top >> 1) & 0x55555555u;
-            data = (data | data >> 1) & 0x33333333u;
-            data = (data | data >> 2) & 0x0F0F0F0Fu;
-            data = (data | data >> 4) & 0x00FF00FFu;
-            data = (data | data >> 8) & 0x0000FFFFu;
-            value = value << taken | data >> (16 - taken);
+            value = value << taken | gather_data_bits(top) >> (16 - taken);
             pairs += taken;
             skip(2 * taken);
             if (stops != 0) break;
@@ -145,11 +172,6 @@ public:
         return value;
     }
 
-    bool overrun() const { return words_.overrun(); }
-    // Where the next word would be loaded from.
-    const std::uint8_t* position() const { return words_.position(); }
-
-private:
     void refill() {
         bits_ |= std::uint64_t{words_.next()} << (32 - count_);
         count_ += 32;
