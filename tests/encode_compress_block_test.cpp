@@ -9,6 +9,7 @@
 #include "codec/format/checksum.h"
 #include "codec/zeltra.h"
 #include "support/block_builder.h"
+#include "support/decode_harness.h"
 #include "support/encode_host.h"
 #include "support/encode_samples.h"
 #include "support/encode_token_trace.h"
@@ -88,6 +89,18 @@ TEST(CompressBlock, NothingToDoWithoutInputOrCallbacks) {
 TEST(CompressBlock, RandomBytesFail) {
     const Bytes input = test::make_sample(test::SampleKind::kNoise, 100000, 7);
     EXPECT_TRUE(compress(input, 65536).empty());
+}
+
+TEST(CompressBlock, TheOutputBoundHoldsAtStepEndsOnly) {
+    // The stream reaches 238 bytes, the input's size, at the last step; the
+    // EndMarker's word then makes the block four bytes longer than the input.
+    Bytes input = test::make_sample(test::SampleKind::kNoise, 200, 200);
+    input.insert(input.end(), 38, 0);
+    const Bytes block = compress(input, 4096);
+    ASSERT_EQ(block.size(), 242u);
+    const testing::Decoded decoded = testing::decode_with(testing::Decoder::kBounded, block, 238);
+    EXPECT_EQ(decoded.result, 238u);
+    EXPECT_EQ(decoded.output, input);
 }
 
 TEST(CompressBlock, AsksForThreeTablesAndReturnsThemInOrder) {
@@ -247,6 +260,27 @@ TEST(CompressBlock, ATailByteOutsideTheLiteralPairSwitchesToWidthEight) {
         EXPECT_EQ(ending, expected);
         EXPECT_EQ(tokens[0].first, 7u);
     }
+}
+
+TEST(CompressBlock, AByteBeyondAShortAnalysedStretchSwitchesToWidthEight) {
+    // With a window of 1024 the longest match, and so the stretch analysed at
+    // 1024, is 1023 bytes: the byte at 2047 is outside it. Characters whose
+    // pairs occur nowhere else make every step around 1024 and 2047 code
+    // one byte, so that the analysis runs at 1024 exactly.
+    Bytes input = text_sample(5000, 6);
+    const std::string forward = "0123456789ABCDEFGHIJKLMNOPQRSTU";
+    const std::string backward(forward.rbegin(), forward.rend());
+    std::copy(forward.begin(), forward.end(), input.begin() + 1010);
+    std::copy(backward.begin(), backward.end(), input.begin() + 2035);
+    input[2047] = 0x01;
+    const std::vector<Token> tokens = test::trace_tokens(compress(input, 1024));
+    ASSERT_FALSE(tokens.empty());
+    EXPECT_EQ(describe(tokens[0]), "LiteralWidthChange 7 10");
+    std::vector<std::string> at_2047;
+    for (const Token& token : tokens) {
+        if (token.position == 2047) at_2047.push_back(describe(token));
+    }
+    EXPECT_EQ(at_2047, (std::vector<std::string>{"LiteralWidthChange 8 0", "Literal 1"}));
 }
 
 TEST(CompressBlock, ChoosesTheLiteralPairFromTheStartOfTheInput) {

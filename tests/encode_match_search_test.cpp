@@ -93,6 +93,19 @@ std::vector<std::uint8_t> placed(
     return input;
 }
 
+// first zeros, "XYZW" and 30 "T", 20 other bytes, then first + 1 zeros,
+// "XYZW" and 30 "T" again.
+std::vector<std::uint8_t> runs_of_zeros(std::uint32_t first) {
+    std::vector<std::uint8_t> input(first, 0);
+    const std::string tail = "XYZW" + std::string(30, 'T');
+    const std::string other = "abcdefghijklmnopqrst";
+    input.insert(input.end(), tail.begin(), tail.end());
+    input.insert(input.end(), other.begin(), other.end());
+    input.insert(input.end(), first + 1, 0);
+    input.insert(input.end(), tail.begin(), tail.end());
+    return input;
+}
+
 MatchChoice choose_at(const std::vector<std::uint8_t>& input, std::uint32_t s,
                       std::uint32_t limit, std::uint32_t last_offset) {
     IndexFixture fixture(static_cast<std::uint32_t>(input.size()));
@@ -101,14 +114,7 @@ MatchChoice choose_at(const std::vector<std::uint8_t>& input, std::uint32_t s,
 }
 
 TEST(ChooseMatch, KeepsTheCandidateOfGreatestGain) {
-    std::vector<std::uint8_t> zeros(20, 0);
-    std::vector<std::uint8_t> one_run_then_another(247, 'T');
-    std::fill_n(one_run_then_another.begin(), 79, 0);
-    std::copy_n("XYZW", 4, one_run_then_another.begin() + 79);
-    std::copy_n("abcdefghijklmnopqrst", 20, one_run_then_another.begin() + 113);
-    std::fill_n(one_run_then_another.begin() + 133, 80, 0);
-    std::copy_n("XYZW", 4, one_run_then_another.begin() + 213);
-
+    const std::vector<std::uint8_t> zeros(20, 0);
     const struct {
         const char* name;
         std::vector<std::uint8_t> input;
@@ -127,8 +133,11 @@ TEST(ChooseMatch, KeepsTheCandidateOfGreatestGain) {
          placed(1000, {{100, "ABx"}, {800, "ABCDEFGH"}}), 800, 46, 1, {0, 0, 0}},
         {"twenty zeros at 1", zeros, 1, 19, 1, {1, 18, 138}},
         {"twenty zeros at 2", zeros, 2, 18, 1, {1, 14, 108}},
-        {"a long run at offset 1 ends the walk", one_run_then_another, 134, 113, 1,
-         {1, 79, 622}},
+        // The candidate from 0 agrees with all the rest, but is only reached
+        // when the run 1 back is shorter than 65.
+        {"a long run at offset 1 ends the walk", runs_of_zeros(79), 134, 113, 1, {1, 79, 622}},
+        {"a run of 65 at offset 1 ends the walk", runs_of_zeros(65), 120, 99, 1, {1, 65, 510}},
+        {"a run of 64 goes on", runs_of_zeros(64), 119, 98, 1, {119, 96, 745}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(choose_at(c.input, c.s, c.limit, c.last_offset), c.expected) << c.name;
