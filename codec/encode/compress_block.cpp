@@ -80,6 +80,9 @@ public:
         std::uint32_t p = 0;
         bool after_run_step = false;
         for (;;) {
+            // Move past the last token and index the positions it covered
+            // (its second one was indexed by its own step). A run step has
+            // done both already.
             if (!after_run_step) {
                 bytes_since_analysis_ += advance_;
                 const std::uint32_t previous = p;
@@ -91,6 +94,7 @@ public:
             if (p == size_) return finish();
             if (size_ - p < match_limit_) match_limit_ = size_ - p;
             if (match_limit_ <= kTailMatchLimit) {
+                // The last bytes: one at a time, without a search.
                 pending_valid_ = false;
                 encode::code_single_byte(writer_, state_, input_, p, reach_);
                 advance_ = 1;
@@ -98,9 +102,13 @@ public:
                 full_step(p);
             }
 
+            // A word that did not fit the buffer fails the call before
+            // anything else happens.
             if (writer_.overflowed()) return 0;
             if (!report_progress(p)) return 0;
             if (bytes_written() > size_) return 0;
+            // Every kLiteralRunLength bytes or more, a stretch that grew is
+            // stored raw instead.
             const std::uint32_t next = p + advance_;
             const std::uint32_t stretch = next - checkpoint_.position;
             if (stretch < format::kLiteralRunLength) continue;
