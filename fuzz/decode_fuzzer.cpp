@@ -10,13 +10,27 @@
 // decoders follow the same tokens, so with output buffers of that many
 // bytes they stay inside too; any slip is an ASan report.
 //
-// Every output buffer is an exact-size heap allocation, filled alike
-// beforehand (bytes that no token writes, an offset-0 copy, or the checksum
-// over more bytes than were decoded, all see that fill).
+// Every output buffer is exactly as large as the decoder may use: the last
+// bytes of an arena allocated once, the arena's bytes before it poisoned for
+// AddressSanitizer, its end the heap block's end. All are filled alike
+// beforehand (bytes that no token writes, an offset-0 copy, and a checksum
+// over more bytes than were decoded all see that fill).
 //
 // Run without corpus directories, it seeds itself from fuzz/seeds/decode/
 // (next to this file) through -seed_inputs.
 #include <dirent.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELTRA_FUZZ_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELTRA_FUZZ_ASAN 1
+#endif
+#ifdef ZELTRA_FUZZ_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -32,7 +46,8 @@
 namespace {
 
 // Outputs above this size are not tried: the header's size is clamped to it.
-constexpr std::uint32_t kMaxOutput = 1u << 20;
+// Large enough for offsets of the farthest band (65536 and more).
+constexpr std::uint32_t kMaxOutput = 1u << 17;
 constexpr std::uint8_t kFill = 0xA5;
 
 std::uint32_t load_le32(const std::uint8_t* p) {
@@ -40,11 +55,44 @@ std::uint32_t load_le32(const std::uint8_t* p) {
            std::uint32_t{p[3]} << 24;
 }
 
-std::unique_ptr<std::uint8_t[]> filled(std::uint32_t size) {
-    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]);
-    std::memset(buffer.get(), kFill, size);
-    return buffer;
-}
+// kMaxOutput bytes on the heap, handed out as a buffer of the last `size`
+// bytes, filled with kFill; everything before it is poisoned.
+class Arena {
+public:
+    Arena() : storage_(new std::uint8_t[kMaxOutput]), start_(kMaxOutput) {
+        poison(0, kMaxOutput);
+    }
+
+    std::uint8_t* filled(std::uint32_t size) {
+        const std::uint32_t start = kMaxOutput - size;
+        if (start < start_) unpoison(start, start_ - start);
+        if (start > start_) poison(start_, start - start_);
+        start_ = start;
+        std::memset(storage_.get() + start, kFill, size);
+        return storage_.get() + start;
+    }
+
+private:
+    void poison(std::uint32_t at, std::uint32_t n) {
+#ifdef ZELTRA_FUZZ_ASAN
+        ASAN_POISON_MEMORY_REGION(storage_.get() + at, n);
+#else
+        (void)at, (void)n;
+#endif
+    }
+    void unpoison(std::uint32_t at, std::uint32_t n) {
+#ifdef ZELTRA_FUZZ_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(storage_.get() + at, n);
+#else
+        (void)at, (void)n;
+#endif
+    }
+
+    std::unique_ptr<std::uint8_t[]> storage_;
+    std::uint32_t start_;
+};
+
+Arena arenas[4];
 
 [[noreturn]] void disagree(const char* what, std::uint32_t expected, std::uint32_t got) {
     std::fprintf(stderr, "decode_fuzzer: %s: expected %u, got %u\n", what, expected, got);
@@ -100,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t checksum = size >= 10 ? load_le32(data + 6) : 0;
     const std::uint32_t capacity = std::min(uncompressed_size, kMaxOutput);
 
-    auto bounded = filled(capacity);
-    const std::uint32_t result = zeltra::decompress_bounded(data, block_size, bounded.get(), capacity);
+    std::uint8_t* const bounded = arenas[0].filled(capacity);
+    const std::uint32_t result = zeltra::decompress_bounded(data, block_size, bounded, capacity);
     if (result == 0) return 0;
     if (result > capacity) disagree("bounded result beyond capacity", capacity, result);
 
@@ -109,28 +157,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // uncompressed_size when the checksum covers them.
     const std::uint32_t span = checksum != 0 ? uncompressed_size : result;
 
-    auto fast = filled(span);
-    const std::uint32_t fast_result = zeltra::decompress_fast(data, fast.get());
+    std::uint8_t* const fast = arenas[1].filled(span);
+    const std::uint32_t fast_result = zeltra::decompress_fast(data, fast);
     if (fast_result != result) disagree("decompress_fast result", result, fast_result);
-    expect_same_bytes("decompress_fast", bounded.get(), fast.get(), span);
+    expect_same_bytes("decompress_fast", bounded, fast, span);
 
-    auto small = filled(span);
-    const std::uint32_t small_result = zeltra::decompress_small(data, small.get());
+    std::uint8_t* const small = arenas[2].filled(span);
+    const std::uint32_t small_result = zeltra::decompress_small(data, small);
     if (small_result != result) disagree("decompress_small result", result, small_result);
-    expect_same_bytes("decompress_small", bounded.get(), small.get(), span);
+    expect_same_bytes("decompress_small", bounded, small, span);
 
     // The bounded decoder gives the same with a capacity of exactly that
     // span, and refuses one byte less when there is no checksum (the last
     // byte cannot be written; with a checksum, capacity below
     // uncompressed_size is refused outright).
-    auto exact = filled(span);
-    const std::uint32_t exact_result = zeltra::decompress_bounded(data, block_size, exact.get(), span);
+    std::uint8_t* const exact = arenas[3].filled(span);
+    const std::uint32_t exact_result = zeltra::decompress_bounded(data, block_size, exact, span);
     if (exact_result != result) disagree("bounded result at exact capacity", result, exact_result);
-    expect_same_bytes("bounded at exact capacity", bounded.get(), exact.get(), span);
+    expect_same_bytes("bounded at exact capacity", bounded, exact, span);
     if (span != 0) {
-        auto less = filled(span - 1);
-        const std::uint32_t less_result =
-            zeltra::decompress_bounded(data, block_size, less.get(), span - 1);
+        std::uint8_t* const less = arenas[3].filled(span - 1);
+        const std::uint32_t less_result = zeltra::decompress_bounded(data, block_size, less, span - 1);
         if (less_result != 0) disagree("bounded result one byte short", 0, less_result);
     }
     return 0;
