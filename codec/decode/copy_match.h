@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codec/format/bit_reader.h"  // ZELTRA_ALWAYS_INLINE, ZELTRA_NOINLINE
+
 namespace zeltra::decode {
 
 namespace copy_detail {
@@ -77,33 +79,11 @@ inline void fill(std::uint8_t* d, std::uint8_t value, std::uint32_t length) {
     }
 }
 
-}  // namespace copy_detail
-
-// Copies length bytes from offset bytes before destination to destination,
-// with the result of a forward byte-at-a-time copy. The caller guarantees
-// that [destination - offset, destination + length) is inside its buffer.
-// Offset 0 leaves the bytes as they are, as the byte-at-a-time copy does.
-inline void copy_match(std::uint8_t* destination, std::uint32_t offset, std::uint32_t length) {
-    using namespace copy_detail;
-    std::uint8_t* d = destination;
-    const std::uint8_t* s = destination - offset;
-    if (offset >= 16 && length - 4 <= 12) {
-        // The most common copy, 4 to 16 bytes from 16 or more back: four
-        // 4-byte moves at 0, 4, 8 and 12, each pulled back to end by the
-        // last byte, all loaded before any is stored. No branch on the length.
-        const std::uint32_t last = length - 4;
-        const std::uint32_t at1 = last < 4 ? last : 4;
-        const std::uint32_t at2 = last < 8 ? last : 8;
-        const std::uint32_t at3 = last < 12 ? last : 12;
-        const std::uint32_t w0 = load4(s);
-        const std::uint32_t w1 = load4(s + at1);
-        const std::uint32_t w2 = load4(s + at2);
-        const std::uint32_t w3 = load4(s + at3);
-        store4(d, w0);
-        store4(d + at1, w1);
-        store4(d + at2, w2);
-        store4(d + at3, w3);
-    } else if (offset >= 8 && length >= 8) {
+// Every copy but the two commonest kinds, out of line so that the token
+// loop stays compact.
+ZELTRA_NOINLINE inline void copy_match_rest(std::uint8_t* d, std::uint32_t offset, std::uint32_t length) {
+    const std::uint8_t* s = d - offset;
+    if (offset >= 8 && length >= 8) {
         copy_chunks(d, offset, length);
     } else if (offset >= length) {
         // Source and destination do not overlap; fewer than 8 bytes.
@@ -124,18 +104,56 @@ inline void copy_match(std::uint8_t* destination, std::uint32_t offset, std::uin
         fill(d, d[-1], length);
     } else if (offset == 0) {
         // Every byte is copied onto itself.
-    } else if (length < 16) {
-        // A pattern of 2 to 7 bytes, repeated a few times.
-        for (std::uint32_t i = 0; i < length; ++i) d[i] = s[i];
     } else {
-        // A pattern of 2 to 7 bytes: it also repeats with the period
-        // offset * ceil(8 / offset), 8 to 14 bytes. Once that many bytes
+        // A pattern of 2 to 7 bytes. It also repeats with the period
+        // offset * ceil(8 / offset), 8 to 14 bytes: once that many bytes
         // minus one period are written byte by byte, the rest is a copy from
         // that period back, 8 bytes at a time.
         const std::uint32_t period = offset * ((8 + offset - 1) / offset);
-        const std::uint32_t head = period - offset;
+        const std::uint32_t head = length < 16 ? length : period - offset;
+        // At most 15 bytes: not worth vectorising.
+#if defined(__clang__)
+#pragma clang loop vectorize(disable) interleave(disable)
+#endif
         for (std::uint32_t i = 0; i < head; ++i) d[i] = s[i];
-        copy_chunks(d + head, period, length - head);
+        if (head != length) copy_chunks(d + head, period, length - head);
+    }
+}
+
+}  // namespace copy_detail
+
+// Copies length bytes from offset bytes before destination to destination,
+// with the result of a forward byte-at-a-time copy. The caller guarantees
+// that [destination - offset, destination + length) is inside its buffer.
+// Offset 0 leaves the bytes as they are, as the byte-at-a-time copy does.
+ZELTRA_ALWAYS_INLINE void copy_match(std::uint8_t* destination, std::uint32_t offset, std::uint32_t length) {
+    using namespace copy_detail;
+    std::uint8_t* d = destination;
+    const std::uint8_t* s = destination - offset;
+    if (offset >= 16 && length - 4 <= 12) {
+        // The commonest copy, 4 to 16 bytes from 16 or more back: four
+        // 4-byte moves at 0, 4, 8 and 12, each pulled back to end by the
+        // last byte, all loaded before any is stored. No branch on the length.
+        const std::uint32_t last = length - 4;
+        const std::uint32_t at1 = last < 4 ? last : 4;
+        const std::uint32_t at2 = last < 8 ? last : 8;
+        const std::uint32_t at3 = last < 12 ? last : 12;
+        const std::uint32_t w0 = load4(s);
+        const std::uint32_t w1 = load4(s + at1);
+        const std::uint32_t w2 = load4(s + at2);
+        const std::uint32_t w3 = load4(s + at3);
+        store4(d, w0);
+        store4(d + at1, w1);
+        store4(d + at2, w2);
+        store4(d + at3, w3);
+    } else if (length - 2 <= 1 && offset >= 3) {
+        // 2 or 3 bytes that do not overlap their source.
+        const std::uint16_t head = load2(s);
+        const std::uint16_t tail = load2(s + length - 2);
+        store2(d, head);
+        store2(d + length - 2, tail);
+    } else {
+        copy_match_rest(d, offset, length);
     }
 }
 

@@ -21,13 +21,21 @@
 
 #include "codec/format/block_format.h"
 
+#if defined(__GNUC__)
+#define ZELTRA_ALWAYS_INLINE [[gnu::always_inline]] inline
+#define ZELTRA_NOINLINE [[gnu::noinline]]
+#else
+#define ZELTRA_ALWAYS_INLINE inline
+#define ZELTRA_NOINLINE
+#endif
+
 namespace zeltra::format {
 
 class UncheckedWords {
 public:
     explicit UncheckedWords(const std::uint8_t* position) : position_(position) {}
 
-    std::uint32_t next() {
+    ZELTRA_ALWAYS_INLINE std::uint32_t next() {
         const std::uint32_t word = load_le32(position_);
         position_ += 4;
         return word;
@@ -44,7 +52,7 @@ public:
     CheckedWords(const std::uint8_t* position, const std::uint8_t* end)
         : position_(position), end_(end) {}
 
-    std::uint32_t next() {
+    ZELTRA_ALWAYS_INLINE std::uint32_t next() {
         if (end_ - position_ >= 4) {
             const std::uint32_t word = load_le32(position_);
             position_ += 4;
@@ -69,7 +77,7 @@ public:
 
     // Makes at least n bits (n <= 32) available, loading one word when fewer
     // are. Ask only for bits the stream is certain to consume.
-    void ensure(std::uint32_t n) {
+    ZELTRA_ALWAYS_INLINE void ensure(std::uint32_t n) {
         if (count_ < n) refill();
     }
 
@@ -78,20 +86,20 @@ public:
     std::uint32_t available() const { return count_; }
 
     // Drops n (< 64, at most available()) bits.
-    void skip(std::uint32_t n) {
+    ZELTRA_ALWAYS_INLINE void skip(std::uint32_t n) {
         bits_ <<= n;
         count_ -= n;
     }
 
     // Takes a field of n bits, 1 <= n <= min(32, available()).
-    std::uint32_t take(std::uint32_t n) {
+    ZELTRA_ALWAYS_INLINE std::uint32_t take(std::uint32_t n) {
         const auto value = static_cast<std::uint32_t>(bits_ >> (64 - n));
         skip(n);
         return value;
     }
 
     // ensure and take: a field of n bits, 1 <= n <= 32.
-    std::uint32_t read(std::uint32_t n) {
+    ZELTRA_ALWAYS_INLINE std::uint32_t read(std::uint32_t n) {
         ensure(n);
         return take(n);
     }
@@ -99,15 +107,9 @@ public:
     // A field of n bits, 0 <= n <= 63, appended below high: the low 32 bits
     // of high * 2^n + field, as a decoder that shifts in one bit at a time
     // would compute them in 32-bit arithmetic.
-    std::uint32_t read_below(std::uint32_t high, std::uint32_t n) {
+    ZELTRA_ALWAYS_INLINE std::uint32_t read_below(std::uint32_t high, std::uint32_t n) {
         if (n - 1 < 32) return static_cast<std::uint32_t>(std::uint64_t{high} << n | read(n));
-        std::uint64_t value = high;
-        while (n != 0) {
-            const std::uint32_t step = n < 16 ? n : 16;
-            value = value << step | read(step);
-            n -= step;
-        }
-        return static_cast<std::uint32_t>(value);
+        return read_below_in_steps(high, n);
     }
 
     // Part 2.1's interleaved gamma code, accumulated in 32 bits (so a value
@@ -119,7 +121,7 @@ public:
     // from every other position with a few shifts and masks. The bits past
     // available() are 0, so they look like continue bits of 0: a stop found
     // there only means that the code goes on past the buffered bits.
-    std::uint32_t read_gamma(bool& too_wide) {
+    ZELTRA_ALWAYS_INLINE std::uint32_t read_gamma(bool& too_wide) {
         ensure(2);
         const auto top = static_cast<std::uint32_t>(bits_ >> 32);
         const std::uint32_t stops = ~top & 0x55555555u;
@@ -141,7 +143,7 @@ public:
 private:
     // The data bits of the first 16 pairs of top, in the low 16 bits, the
     // first pair's highest.
-    static std::uint32_t gather_data_bits(std::uint32_t top) {
+    ZELTRA_ALWAYS_INLINE static std::uint32_t gather_data_bits(std::uint32_t top) {
         std::uint32_t data = (top >> 1) & 0x55555555u;
         data = (data | data >> 1) & 0x33333333u;
         data = (data | data >> 2) & 0x0F0F0F0Fu;
@@ -149,9 +151,20 @@ private:
         return (data | data >> 8) & 0x0000FFFFu;
     }
 
+    // read_below for widths of 0 and of 33 or more, 16 bits at a time.
+    ZELTRA_NOINLINE std::uint32_t read_below_in_steps(std::uint32_t high, std::uint32_t n) {
+        std::uint64_t value = high;
+        while (n != 0) {
+            const std::uint32_t step = n < 16 ? n : 16;
+            value = value << step | read(step);
+            n -= step;
+        }
+        return static_cast<std::uint32_t>(value);
+    }
+
     // A gamma code that goes on past the buffered bits: as many whole pairs
     // as the buffer holds (at most 16) per step.
-    std::uint32_t read_long_gamma(bool& too_wide) {
+    ZELTRA_NOINLINE std::uint32_t read_long_gamma(bool& too_wide) {
         std::uint32_t value = 1;
         std::uint32_t pairs = 0;
         for (;;) {
@@ -172,7 +185,7 @@ private:
         return value;
     }
 
-    void refill() {
+    ZELTRA_ALWAYS_INLINE void refill() {
         bits_ |= std::uint64_t{words_.next()} << (32 - count_);
         count_ += 32;
     }
