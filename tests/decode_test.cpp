@@ -323,6 +323,56 @@ TEST(Decode, TokensEndingOnWordBoundariesBeforeTheEnd) {
     }
 }
 
+TEST(Decode, EveryTokenBeforeAnEndMarkerThatEndsOnAWordBoundary) {
+    // Each kind of token right before an EndMarker that ends on a word's
+    // last bit, the block at the very end of its guarded buffer: reading the
+    // token must not load a word that the EndMarker does not reach.
+    const std::function<void(BlockBuilder&)> tokens[] = {
+        [](BlockBuilder& b) { b.literal(0x33); },
+        [](BlockBuilder& b) { b.literal_width_change(7, 0x80).literal(0x7F); },
+        [](BlockBuilder& b) { b.zero_byte(); },
+        [](BlockBuilder& b) { b.near_byte(9); },
+        [](BlockBuilder& b) { b.short_match(3, 1); },
+        [](BlockBuilder& b) { b.repeat_match(2); },
+        [](BlockBuilder& b) { b.repeat_match(1000); },
+        [](BlockBuilder& b) { b.match_at(7, 6); },
+        [](BlockBuilder& b) { b.match_at(300, 70); },
+        [](BlockBuilder& b) { b.index_width_change(3, 20); },
+        [](BlockBuilder& b) { b.literal_width_change(8); },
+        [](BlockBuilder& b) { b.literal_width_change(7, 1); },
+        [](BlockBuilder& b) { b.literal_block(random_bytes(256, 13)); },
+        [](BlockBuilder& b) { b.literal_block(random_bytes(512, 14)); },
+    };
+    for (std::size_t t = 0; t < std::size(tokens); ++t) {
+        for (std::uint32_t extra_words = 0; extra_words < 3; ++extra_words) {
+            // Find how many leading literals put the EndMarker's end on a
+            // word boundary, by building the stream once with none.
+            std::uint64_t token_bits;
+            {
+                BlockBuilder probe;
+                probe.literal_width_change(8);
+                for (int i = 0; i < 300; ++i) probe.literal(static_cast<std::uint32_t>(i));
+                const std::uint64_t before = probe.stream_bits();
+                tokens[t](probe);
+                token_bits = probe.stream_bits() - before;
+            }
+            std::uint32_t literals = 300 + 32 * extra_words;
+            while ((9 + 9 * literals + token_bits + 12) % 32 != 0) ++literals;
+            BlockBuilder b;
+            b.literal_width_change(8);
+            for (std::uint32_t i = 0; i < literals; ++i) b.literal(i);
+            tokens[t](b);
+            b.end_marker();
+            ASSERT_EQ(b.stream_bits() % 32, 0u);
+            const Bytes block = b.finish();
+            ASSERT_EQ(block.size(), kBlockHeaderSize + b.stream_bits() / 8);
+            SCOPED_TRACE("token " + std::to_string(t));
+            expect_all_decoders(block, static_cast<std::uint32_t>(b.expected().size()),
+                                b.expected());
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Header failures and the checksum.
 
