@@ -86,7 +86,8 @@ TEST(BitReader, ReadsEveryGammaWidthAndFlagsMoreThan31DataBits) {
             format::BitWriter writer(words.data(), words.data() + words.size());
             for (std::uint32_t i = 0; i < phase; ++i) writer.write_bit(1);
             for (std::uint32_t bit = data_bits; bit-- > 0;)
-                writer.write_bits(static_cast<std::uint32_t>((data >> bit) & 1) << 1 | (bit > 0), 2);
+                writer.write_bits(
+                    static_cast<std::uint32_t>((data >> bit) & 1) << 1 | (bit > 0), 2);
             writer.write_bits(0x2B, 6);
             writer.finish();
             BitReader<UncheckedWords> in{UncheckedWords(words.data())};
@@ -162,7 +163,8 @@ TEST(CopyMatch, LongCopies) {
         for (std::uint32_t length : {1000u, 4095u, 4096u, 4097u}) {
             const std::uint32_t history = 5000;
             Bytes expected(history + length);
-            for (std::uint32_t i = 0; i < history; ++i) expected[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+            for (std::uint32_t i = 0; i < history; ++i)
+                expected[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
             GuardedBuffer buffer(history + length);
             std::memcpy(buffer.data(), expected.data(), history);
             naive_copy(expected.data() + history, offset, length);

@@ -81,7 +81,8 @@ inline void fill(std::uint8_t* d, std::uint8_t value, std::uint32_t length) {
 
 // Every copy but the two commonest kinds, out of line so that the token
 // loop stays compact.
-ZELTRA_NOINLINE inline void copy_match_rest(std::uint8_t* d, std::uint32_t offset, std::uint32_t length) {
+ZELTRA_NOINLINE inline void copy_match_rest(std::uint8_t* d, std::uint32_t offset,
+                                            std::uint32_t length) {
     const std::uint8_t* s = d - offset;
     if (offset >= 8 && length >= 8) {
         copy_chunks(d, offset, length);
@@ -126,7 +127,8 @@ ZELTRA_NOINLINE inline void copy_match_rest(std::uint8_t* d, std::uint32_t offse
 // with the result of a forward byte-at-a-time copy. The caller guarantees
 // that [destination - offset, destination + length) is inside its buffer.
 // Offset 0 leaves the bytes as they are, as the byte-at-a-time copy does.
-ZELTRA_ALWAYS_INLINE void copy_match(std::uint8_t* destination, std::uint32_t offset, std::uint32_t length) {
+ZELTRA_ALWAYS_INLINE void copy_match(std::uint8_t* destination, std::uint32_t offset,
+                                     std::uint32_t length) {
     using namespace copy_detail;
     std::uint8_t* d = destination;
     const std::uint8_t* s = destination - offset;

@@ -34,8 +34,9 @@ namespace zeltra::decode {
 // looked at when Bounded). Returns the end of the bytes written, or null
 // when Bounded and the block fails.
 template <bool Bounded, class Words>
-ZELTRA_ALWAYS_INLINE std::uint8_t* decode_tokens(format::BitReader<Words>& in, std::uint8_t* const output,
-                                   const std::uint8_t* const limit) {
+ZELTRA_ALWAYS_INLINE std::uint8_t* decode_tokens(format::BitReader<Words>& in,
+                                                 std::uint8_t* const output,
+                                                 const std::uint8_t* const limit) {
     std::uint8_t* op = output;
     // Literal bytes are the top 1 + literal_width bits (prefix included)
     // plus literal_adjust: literal_base - 2^literal_width, modulo 256.

@@ -55,7 +55,8 @@ void BlockBuilder::model_copy(std::uint32_t offset, std::uint64_t length) {
         known_ = false;
         return;
     }
-    for (std::uint64_t i = 0; i < length; ++i) expected_.push_back(expected_[expected_.size() - offset]);
+    for (std::uint64_t i = 0; i < length; ++i)
+        expected_.push_back(expected_[expected_.size() - offset]);
 }
 
 BlockBuilder& BlockBuilder::literal_width_change(std::uint32_t width, std::uint8_t base) {
@@ -143,7 +144,8 @@ BlockBuilder& BlockBuilder::match(std::uint32_t c, std::uint32_t low_bits, std::
 
 BlockBuilder& BlockBuilder::match_at(std::uint32_t offset, std::uint32_t length) {
     const std::uint32_t width = index_width_;
-    if (width == 0 || width >= 32) throw std::logic_error("match_at needs an index width of 1 to 31");
+    if (width == 0 || width >= 32)
+        throw std::logic_error("match_at needs an index width of 1 to 31");
     const std::uint32_t bias = band_bias(offset);
     if (length < bias + 2) throw std::invalid_argument("Match too short for its band");
     return match((offset >> width) + 3, offset & ((1u << width) - 1), width, length - bias);
