@@ -21,13 +21,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes random_bytes(std::size_t n, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    Bytes bytes(n);
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-    return bytes;
-}
-
 std::uint32_t bounded(const Bytes& block, std::uint32_t capacity) {
     return decode_bounded(block, block.size(), capacity).result;
 }

@@ -22,13 +22,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes random_bytes(std::size_t n, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    Bytes bytes(n);
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-    return bytes;
-}
-
 // The whole output buffer of output_size bytes after `written` was decoded.
 Bytes buffer_after(const Bytes& written, std::size_t output_size) {
     Bytes buffer(output_size, kOutputFill);
@@ -90,7 +83,7 @@ void history(BlockBuilder& b, std::size_t runs, std::uint32_t seed) {
 }
 
 // A Match with the given offset and length code, checked against the bias
-// the offset's band must give (the table of Part 2.1, not the builder's).
+// the offset's band must give (the format's band table, not the builder's).
 void band_edge(BlockBuilder& b, std::uint32_t offset, std::uint32_t bias) {
     history(b, (offset + 300) / 256 + 1, offset);
     const std::size_t before = b.expected().size();

@@ -1,9 +1,9 @@
 // The token loop shared by decompress_fast and decompress_bounded.
 //
-// One template, two instances: Bounded = false trusts the block as Part 2.2
-// says (no test survives in its machine code); Bounded = true adds the
-// checks of decompress_bounded and reads through CheckedWords. The prefix
-// tree, the coder state and the copies are written out once.
+// One template, two instances: Bounded = false trusts the block, as
+// decompress_fast does (no test survives in its machine code); Bounded = true
+// adds the checks of decompress_bounded and reads through CheckedWords. The
+// prefix tree, the coder state and the copies are written out once.
 //
 // Reading. At the start of every token at least 12 bits are made available:
 // the stream still holds at least that many (the shortest token is 6 bits
@@ -12,14 +12,14 @@
 // a Literal, a ZeroByte, a NearByte, a ShortMatch, an EndMarker and the head
 // of every other token are decoded without a further load test.
 //
-// Blocks that compress_block never makes (Part 2.1, Left to the implementer)
-// are decoded here, when Bounded is false, exactly as decompress_small
-// decodes them: a Literal before any LiteralWidthChange reads no value bits
-// and stores 0x00; an index width of 0 reads no bits, one of 32 or more
-// keeps the low 32 bits of the offset; gamma values keep their low 32 bits;
-// offsets and lengths wrap in 32-bit arithmetic; offset 0 copies each byte
-// onto itself. When Bounded is true each of these, and every read past the
-// block or write past the limit, is a failure.
+// Blocks that compress_block never makes are decoded here, when Bounded is
+// false, exactly as decompress_small decodes them: a Literal before any
+// LiteralWidthChange reads no value bits and stores 0x00; an index width of 0
+// reads no bits, one of 32 or more keeps the low 32 bits of the offset; gamma
+// values keep their low 32 bits; offsets and lengths wrap in 32-bit
+// arithmetic; offset 0 copies each byte onto itself. When Bounded is true
+// each of these, and every read past the block or write past the limit, is a
+// failure.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Part 2.2: the fast decoder. Trusts the block: no bound on reads or writes.
+// The fast decoder. Trusts the block: no bound on reads or writes.
 #include "codec/decode/decode_core.h"
 #include "codec/format/block_format.h"
 #include "codec/format/checksum.h"

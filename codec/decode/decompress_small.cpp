@@ -1,4 +1,4 @@
-// Part 2.3: the small decoder, written for the least machine code. Every bit
+// The small decoder, written for the least machine code. Every bit
 // goes through read_bit, the one place that loads a stream word; fields go
 // through read_bits and read_byte, gamma values through read_gamma. Trusts
 // the block: no bound on reads or writes.

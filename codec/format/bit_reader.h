@@ -1,5 +1,5 @@
 // Reads the block's bit stream: 32-bit little-endian words, each taken from
-// its top bit down, fields most significant bit first (Part 2.1).
+// its top bit down, fields most significant bit first.
 //
 // The reader works on whole words: a 64-bit buffer holds the unread bits,
 // left-aligned, and fields of up to 32 bits come out of it with one shift.
@@ -112,7 +112,7 @@ public:
         return read_below_in_steps(high, n);
     }
 
-    // Part 2.1's interleaved gamma code, accumulated in 32 bits (so a value
+    // The interleaved gamma code, accumulated in 32 bits (so a value
     // with more than 31 data bits keeps its low 32 bits). Sets too_wide when
     // the value has more than 31 data bits; never clears it.
     //

@@ -1,7 +1,7 @@
 // Builds blocks token by token with format::BitWriter, for tests (and any
 // other code that wants to lay down a stream by hand).
 //
-// Each token call writes that token's fields as Part 2.1 lays them out, the
+// Each token call writes that token's fields as the block format lays them out, the
 // raw field values taken as given (so tokens that compress_block never
 // writes can be built too), and keeps its own model of the coder state and
 // of the bytes the stream decodes to. The model is written from the grammar,
@@ -74,7 +74,7 @@ public:
     std::vector<std::uint8_t> finish_with_header(std::uint32_t uncompressed_size,
                                                  std::uint32_t checksum);
 
-    // The band bias of Part 2.1, as the model applies it.
+    // The band bias of the offset, as the model applies it.
     static std::uint32_t band_bias(std::uint32_t offset);
 
 private:

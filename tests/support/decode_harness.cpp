@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 #include "codec/format/block_format.h"
@@ -83,6 +84,13 @@ std::string hex(const std::vector<std::uint8_t>& bytes, std::size_t limit) {
     }
     if (bytes.size() > limit) text += "...";
     return text;
+}
+
+std::vector<std::uint8_t> random_bytes(std::size_t n, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(n);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    return bytes;
 }
 
 }  // namespace zeltra::testing

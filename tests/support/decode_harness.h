@@ -60,6 +60,9 @@ Decoded decode_bounded(const std::vector<std::uint8_t>& block, std::size_t block
 std::uint32_t header_size(const std::vector<std::uint8_t>& block);
 std::uint32_t header_checksum(const std::vector<std::uint8_t>& block);
 
+// n pseudo-random bytes, the same for the same seed.
+std::vector<std::uint8_t> random_bytes(std::size_t n, std::uint32_t seed);
+
 // Hex dump of bytes, for messages.
 std::string hex(const std::vector<std::uint8_t>& bytes, std::size_t limit = 64);
 
