@@ -2,9 +2,9 @@
 // inside block_size bytes and every write inside capacity and
 // uncompressed_size bytes; any block that would leave them, or that holds
 // what compress_block never writes, gives 0.
+#include "codec/decode/checked_result.h"
 #include "codec/decode/decode_core.h"
 #include "codec/format/block_format.h"
-#include "codec/format/checksum.h"
 #include "codec/zeltra.h"
 
 namespace zeltra {
@@ -23,12 +23,7 @@ std::uint32_t decompress_bounded(const std::uint8_t* block, std::uint32_t block_
         format::CheckedWords(block + kBlockHeaderSize, block + block_size));
     const std::uint8_t* const end = decode::decode_tokens<true>(in, output, output + room);
     if (end == nullptr) return 0;
-    const auto written = static_cast<std::uint32_t>(end - output);
-
-    if (header.checksum != 0 &&
-        format::block_checksum(output, header.uncompressed_size) != header.checksum)
-        return 0;
-    return written;
+    return decode::checked_result(block, output, static_cast<std::uint32_t>(end - output));
 }
 
 }  // namespace zeltra

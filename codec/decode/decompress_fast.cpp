@@ -1,24 +1,17 @@
 // The fast decoder. Trusts the block: no bound on reads or writes.
+#include "codec/decode/checked_result.h"
 #include "codec/decode/decode_core.h"
 #include "codec/format/block_format.h"
-#include "codec/format/checksum.h"
 #include "codec/zeltra.h"
 
 namespace zeltra {
 
 std::uint32_t decompress_fast(const std::uint8_t* block, std::uint8_t* output) {
     if (!format::has_magic(block)) return 0;
-    const BlockHeader header = format::read_header(block);
-
     format::BitReader<format::UncheckedWords> in(
         format::UncheckedWords(block + kBlockHeaderSize));
     const std::uint8_t* const end = decode::decode_tokens<false>(in, output, nullptr);
-    const auto written = static_cast<std::uint32_t>(end - output);
-
-    if (header.checksum != 0 &&
-        format::block_checksum(output, header.uncompressed_size) != header.checksum)
-        return 0;
-    return written;
+    return decode::checked_result(block, output, static_cast<std::uint32_t>(end - output));
 }
 
 }  // namespace zeltra

@@ -15,8 +15,8 @@
 // build does not inline, clone or vectorise them into a larger decoder.
 #include <cstring>
 
+#include "codec/decode/checked_result.h"
 #include "codec/format/block_format.h"
-#include "codec/format/checksum.h"
 #include "codec/zeltra.h"
 
 #if defined(__clang__)
@@ -162,11 +162,7 @@ ZELTRA_SMALL_CODE std::uint32_t decompress_small(const std::uint8_t* block, std:
         for (; length != 0; --length, ++op) *op = op[-static_cast<std::ptrdiff_t>(offset)];
     }
 
-    const BlockHeader header = format::read_header(block);
-    if (header.checksum != 0 &&
-        format::block_checksum(output, header.uncompressed_size) != header.checksum)
-        return 0;
-    return static_cast<std::uint32_t>(op - output);
+    return decode::checked_result(block, output, static_cast<std::uint32_t>(op - output));
 }
 
 }  // namespace zeltra
