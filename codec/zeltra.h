@@ -1,76 +1,189 @@
-// ZELTRA: a lossless LZ77 block codec.
-//
-// One call turns a buffer into one self-describing block (a 10-byte header,
-// then tokens packed into 32-bit little-endian words); any of the decoders
-// turns the block back into the same bytes. The library keeps no state,
-// never prints and allocates only through the callbacks given to
-// compress_block.
-#pragma once
+/* ZELTRA: a lossless LZ77 block codec.
+ *
+ * One call turns a buffer into one self-describing block (a 10-byte header,
+ * then tokens packed into 32-bit little-endian words); any of the decoders
+ * turns the block back into the same bytes. The library keeps no state,
+ * never prints and allocates only through the callbacks given to
+ * zeltra_compress_block (zeltra_compress_level uses malloc and free).
+ *
+ * This header is C99 and C++. In C++ it also declares the same interface in
+ * namespace zeltra (zeltra::compress_block, zeltra::BlockHeader, ...) as
+ * inline forwards to the C functions.
+ *
+ * Sizes are unsigned 32-bit byte counts. Every function returns 0 when it
+ * fails; none of them keeps a pointer beyond the call.
+ */
+#ifndef ZELTRA_H
+#define ZELTRA_H
 
+#include <stdint.h>
+#ifdef __cplusplus
 #include <cstdint>
+#else
+#include <stdbool.h>
+#endif
+
+#define ZELTRA_VERSION_MAJOR 5
+#define ZELTRA_VERSION_MINOR 27
+#define ZELTRA_VERSION_PATCH 0
+
+#define ZELTRA_STRINGIFY_(x) #x
+#define ZELTRA_STRINGIFY(x) ZELTRA_STRINGIFY_(x)
+#define ZELTRA_VERSION_STRING                                               \
+    ZELTRA_STRINGIFY(ZELTRA_VERSION_MAJOR) "." ZELTRA_STRINGIFY(           \
+        ZELTRA_VERSION_MINOR) "." ZELTRA_STRINGIFY(ZELTRA_VERSION_PATCH)
+
+/* The levels zeltra_compress_level takes. */
+#define ZELTRA_MIN_LEVEL 1
+#define ZELTRA_MAX_LEVEL 9
+
+/* The length of a block's header; the stream of words follows it. */
+#define ZELTRA_BLOCK_HEADER_SIZE 10
+
+/* The library's functions are the only symbols a shared build exports. */
+#if defined(__GNUC__)
+#define ZELTRA_API __attribute__((visibility("default")))
+#else
+#define ZELTRA_API
+#endif
+
+/* The header at the start of every block, as 10 packed bytes on the wire:
+ * the magic "KW" at offset 0, then uncompressed_size and checksum as
+ * unsigned 32-bit little-endian numbers at offsets 2 and 6. A checksum of 0
+ * means that the block carries none. */
+typedef struct zeltra_block_header {
+    uint8_t magic[2];
+    uint32_t uncompressed_size;
+    uint32_t checksum;
+} zeltra_block_header;
+
+typedef struct zeltra_library_info {
+    uint32_t revision_major;     /* revision of the compression algorithm */
+    uint32_t revision_minor;
+    uint32_t fast_decoder_size;  /* machine code of zeltra_decompress_fast, bytes */
+    uint32_t small_decoder_size; /* machine code of zeltra_decompress_small, bytes */
+} zeltra_library_info;
+
+/* Returns n writable bytes, aligned as malloc's are, or null when it cannot. */
+typedef void* (*zeltra_alloc_callback)(uint32_t n);
+/* Takes back a pointer from the alloc callback; its result is not looked at. */
+typedef bool (*zeltra_free_callback)(void* pointer);
+/* Called every 96 steps with the input position coded so far and the bytes
+ * written so far; returning false stops the compression, which then fails. */
+typedef bool (*zeltra_progress_callback)(uint32_t coded, uint32_t written);
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Compresses size bytes of input into output, which must hold
+ * zeltra_get_needed_buffer_size(size) bytes; the block never grows beyond
+ * them. window is how far back a match may reach (clamped to
+ * 1024 .. 268435454 and to size). The working tables, 262144 + 17 * (window
+ * + 1) bytes in three pieces, come from alloc and all go back to release before
+ * the call returns. progress may be null. no_checksum == 1 leaves the
+ * header's checksum at 0. Returns the block length (10 + 4k bytes), or 0 for
+ * an empty input, a null alloc or release, an input that cannot be made
+ * smaller, memory that cannot be obtained, or a stop by progress. The
+ * same input and window always give the same block. */
+ZELTRA_API uint32_t zeltra_compress_block(const uint8_t* input, uint32_t size, uint8_t* output,
+                                          uint32_t window, zeltra_alloc_callback alloc,
+                                          zeltra_free_callback release,
+                                          zeltra_progress_callback progress,
+                                          uint32_t no_checksum);
+
+/* zeltra_compress_block with a checksum, no progress, memory from malloc and
+ * free, and the window of a level: level 1 to 9 reach 2^(11 + level) bytes
+ * back (4 KiB to 1 MiB). output must hold zeltra_get_needed_buffer_size(size)
+ * bytes. Returns what zeltra_compress_block returns, and 0 for a level
+ * outside ZELTRA_MIN_LEVEL .. ZELTRA_MAX_LEVEL. */
+ZELTRA_API uint32_t zeltra_compress_level(const uint8_t* input, uint32_t size, uint8_t* output,
+                                          int level);
+
+/* Decode a block made by zeltra_compress_block into output, which must hold
+ * the header's uncompressed_size bytes. They trust the block: neither reads
+ * nor writes are bounded, so use them only on blocks you made yourself.
+ * Both return the number of bytes written, or 0 for a wrong magic or a
+ * checksum mismatch; both give the same result and bytes. */
+ZELTRA_API uint32_t zeltra_decompress_fast(const uint8_t* block, uint8_t* output);
+ZELTRA_API uint32_t zeltra_decompress_small(const uint8_t* block, uint8_t* output);
+
+/* Decodes a block of block_size bytes from any source into output, which
+ * holds capacity bytes. Returns what zeltra_decompress_fast returns for
+ * every block that decodes within block_size bytes of input and within both
+ * capacity and uncompressed_size bytes of output; returns 0 for every other
+ * block (a null block or output included), and never reads or writes
+ * outside the two buffers. */
+ZELTRA_API uint32_t zeltra_decompress_bounded(const uint8_t* block, uint32_t block_size,
+                                              uint8_t* output, uint32_t capacity);
+
+/* The header's uncompressed_size, or 0 for a null pointer or a wrong magic.
+ * Reads no more than the first 6 bytes of block and checks nothing else. */
+ZELTRA_API uint32_t zeltra_get_uncompressed_size(const uint8_t* block);
+
+/* The output capacity zeltra_compress_block needs for n input bytes: n + 4
+ * (modulo 2^32). */
+ZELTRA_API uint32_t zeltra_get_needed_buffer_size(uint32_t n);
+
+/* Fills *info with the algorithm's revision and the decoders' code sizes,
+ * fixed constants of the library; returns info, which must not be null. */
+ZELTRA_API zeltra_library_info* zeltra_get_library_info(zeltra_library_info* info);
+
+/* The library's version, ZELTRA_VERSION_STRING of the build: "5.27.0". */
+ZELTRA_API const char* zeltra_version_string(void);
+
+#ifdef __cplusplus
+}  // extern "C"
 
 namespace zeltra {
 
-// The header at the start of every block, as 10 packed bytes on the wire:
-// the magic "KW" at offset 0, then uncompressed_size and checksum as
-// unsigned 32-bit little-endian numbers at offsets 2 and 6. A checksum of 0
-// means that the block carries none.
-struct BlockHeader {
-    std::uint8_t magic[2];
-    std::uint32_t uncompressed_size;
-    std::uint32_t checksum;
-};
+using BlockHeader = zeltra_block_header;
+using LibraryInfo = zeltra_library_info;
+using AllocCallback = zeltra_alloc_callback;
+using FreeCallback = zeltra_free_callback;
+using ProgressCallback = zeltra_progress_callback;
 
-inline constexpr std::uint32_t kBlockHeaderSize = 10;
+inline constexpr std::uint32_t kBlockHeaderSize = ZELTRA_BLOCK_HEADER_SIZE;
 
-struct LibraryInfo {
-    std::uint32_t revision_major;
-    std::uint32_t revision_minor;
-    std::uint32_t fast_decoder_size;   // machine code of decompress_fast, bytes
-    std::uint32_t small_decoder_size;  // machine code of decompress_small, bytes
-};
+inline std::uint32_t compress_block(const std::uint8_t* input, std::uint32_t size,
+                                    std::uint8_t* output, std::uint32_t window,
+                                    AllocCallback alloc, FreeCallback release,
+                                    ProgressCallback progress, std::uint32_t no_checksum) {
+    return zeltra_compress_block(input, size, output, window, alloc, release, progress,
+                                 no_checksum);
+}
 
-// Returns n writable bytes, or null when it cannot.
-using AllocCallback = void* (*)(std::uint32_t n);
-// Takes back a pointer from the AllocCallback; its result is not looked at.
-using FreeCallback = bool (*)(void* pointer);
-// Called every 96 steps with the input position coded so far and the bytes
-// written so far; returning false stops the compression, which then fails.
-using ProgressCallback = bool (*)(std::uint32_t coded, std::uint32_t written);
+inline std::uint32_t compress_level(const std::uint8_t* input, std::uint32_t size,
+                                    std::uint8_t* output, int level) {
+    return zeltra_compress_level(input, size, output, level);
+}
 
-// Compresses size bytes of input into output, which must hold
-// get_needed_buffer_size(size) bytes. window is how far back a match may
-// reach (clamped to 1024 .. 268435454 and to size). no_checksum == 1 leaves
-// the header's checksum at 0. progress may be null. Returns the block length,
-// or 0 when the input cannot be made smaller, memory cannot be obtained or
-// progress stopped the call.
-std::uint32_t compress_block(const std::uint8_t* input, std::uint32_t size, std::uint8_t* output,
-                             std::uint32_t window, AllocCallback alloc, FreeCallback free,
-                             ProgressCallback progress, std::uint32_t no_checksum);
+inline std::uint32_t decompress_fast(const std::uint8_t* block, std::uint8_t* output) {
+    return zeltra_decompress_fast(block, output);
+}
 
-// Decode a block made by compress_block into output, which must hold the
-// header's uncompressed_size bytes. They trust the block: neither reads nor
-// writes are bounded. Both return the number of bytes written, or 0 for a
-// wrong magic or a checksum mismatch; both give the same result and bytes.
-std::uint32_t decompress_fast(const std::uint8_t* block, std::uint8_t* output);
-std::uint32_t decompress_small(const std::uint8_t* block, std::uint8_t* output);
+inline std::uint32_t decompress_small(const std::uint8_t* block, std::uint8_t* output) {
+    return zeltra_decompress_small(block, output);
+}
 
-// Decodes a block of block_size bytes from any source into output, which
-// holds capacity bytes. Returns what decompress_fast returns for every block
-// that decodes within block_size bytes of input and within both capacity and
-// uncompressed_size bytes of output; returns 0 for every other block, and
-// never reads or writes outside the two buffers.
-std::uint32_t decompress_bounded(const std::uint8_t* block, std::uint32_t block_size,
-                                 std::uint8_t* output, std::uint32_t capacity);
+inline std::uint32_t decompress_bounded(const std::uint8_t* block, std::uint32_t block_size,
+                                        std::uint8_t* output, std::uint32_t capacity) {
+    return zeltra_decompress_bounded(block, block_size, output, capacity);
+}
 
-// The header's uncompressed_size, or 0 for a null pointer or a wrong magic.
-// Reads no more than the first 6 bytes.
-std::uint32_t get_uncompressed_size(const std::uint8_t* block);
+inline std::uint32_t get_uncompressed_size(const std::uint8_t* block) {
+    return zeltra_get_uncompressed_size(block);
+}
 
-// The output capacity compress_block needs for n input bytes: n + 4.
-std::uint32_t get_needed_buffer_size(std::uint32_t n);
+inline std::uint32_t get_needed_buffer_size(std::uint32_t n) {
+    return zeltra_get_needed_buffer_size(n);
+}
 
-// Fills info with the library's revision and decoder sizes; returns info.
-LibraryInfo* get_library_info(LibraryInfo* info);
+inline LibraryInfo* get_library_info(LibraryInfo* info) { return zeltra_get_library_info(info); }
+
+inline const char* version_string() { return zeltra_version_string(); }
 
 }  // namespace zeltra
+#endif  // __cplusplus
+
+#endif /* ZELTRA_H */

@@ -9,8 +9,10 @@
 
 namespace zeltra {
 
-std::uint32_t decompress_bounded(const std::uint8_t* block, std::uint32_t block_size,
-                                 std::uint8_t* output, std::uint32_t capacity) {
+extern "C" ZELTRA_API std::uint32_t zeltra_decompress_bounded(const std::uint8_t* block,
+                                                           std::uint32_t block_size,
+                                                           std::uint8_t* output,
+                                                           std::uint32_t capacity) {
     if (block == nullptr || block_size < kBlockHeaderSize || !format::has_magic(block)) return 0;
     const BlockHeader header = format::read_header(block);
     if (output == nullptr) capacity = 0;

@@ -6,7 +6,8 @@
 
 namespace zeltra {
 
-std::uint32_t decompress_fast(const std::uint8_t* block, std::uint8_t* output) {
+extern "C" ZELTRA_API std::uint32_t zeltra_decompress_fast(const std::uint8_t* block,
+                                                        std::uint8_t* output) {
     if (!format::has_magic(block)) return 0;
     format::BitReader<format::UncheckedWords> in(
         format::UncheckedWords(block + kBlockHeaderSize));

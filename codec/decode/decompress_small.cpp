@@ -86,7 +86,8 @@ ZELTRA_SMALL_ROUTINE std::uint32_t read_gamma(SmallStream& s) {
 
 }  // namespace
 
-ZELTRA_SMALL_CODE std::uint32_t decompress_small(const std::uint8_t* block, std::uint8_t* output) {
+extern "C" ZELTRA_API ZELTRA_SMALL_CODE std::uint32_t zeltra_decompress_small(
+    const std::uint8_t* block, std::uint8_t* output) {
     if (!format::has_magic(block)) return 0;
 
     SmallStream s{block + kBlockHeaderSize, 0x80000000u};

@@ -249,9 +249,12 @@ private:
 
 }  // namespace
 
-std::uint32_t compress_block(const std::uint8_t* input, std::uint32_t size, std::uint8_t* output,
-                             std::uint32_t window, AllocCallback alloc, FreeCallback free,
-                             ProgressCallback progress, std::uint32_t no_checksum) {
+extern "C" ZELTRA_API std::uint32_t zeltra_compress_block(const std::uint8_t* input,
+                                                        std::uint32_t size, std::uint8_t* output,
+                                                        std::uint32_t window, AllocCallback alloc,
+                                                        FreeCallback free,
+                                                        ProgressCallback progress,
+                                                        std::uint32_t no_checksum) {
     if (size == 0 || alloc == nullptr || free == nullptr) return 0;
 
     std::uint32_t literal_width = 8;

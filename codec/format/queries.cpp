@@ -3,14 +3,16 @@
 
 namespace zeltra {
 
-std::uint32_t get_uncompressed_size(const std::uint8_t* block) {
+extern "C" ZELTRA_API std::uint32_t zeltra_get_uncompressed_size(const std::uint8_t* block) {
     if (block == nullptr || !format::has_magic(block)) return 0;
     return format::load_le32(block + format::kSizeOffset);
 }
 
-std::uint32_t get_needed_buffer_size(std::uint32_t n) { return n + 4; }
+extern "C" ZELTRA_API std::uint32_t zeltra_get_needed_buffer_size(std::uint32_t n) {
+    return n + 4;
+}
 
-LibraryInfo* get_library_info(LibraryInfo* info) {
+extern "C" ZELTRA_API LibraryInfo* zeltra_get_library_info(LibraryInfo* info) {
     info->revision_major = 5;
     info->revision_minor = 27;
     info->fast_decoder_size = 814;

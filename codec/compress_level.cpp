@@ -1,0 +1,27 @@
+// zeltra_compress_level: zeltra_compress_block for the common case, with the
+// C heap for its tables and the window of a level.
+#include <cstdlib>
+
+#include "codec/zeltra.h"
+
+namespace {
+
+// Level 1 reaches 4 KiB back; each level above it doubles the reach.
+constexpr std::uint32_t kLevelOneWindow = 4096;
+
+void* heap_alloc(std::uint32_t n) { return std::malloc(n); }
+
+bool heap_free(void* pointer) {
+    std::free(pointer);
+    return true;
+}
+
+}  // namespace
+
+extern "C" ZELTRA_API std::uint32_t zeltra_compress_level(const std::uint8_t* input,
+                                                        std::uint32_t size, std::uint8_t* output,
+                                                        int level) {
+    if (level < ZELTRA_MIN_LEVEL || level > ZELTRA_MAX_LEVEL) return 0;
+    const std::uint32_t window = kLevelOneWindow << (level - 1);
+    return zeltra_compress_block(input, size, output, window, heap_alloc, heap_free, nullptr, 0);
+}
