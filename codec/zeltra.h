@@ -76,16 +76,17 @@ typedef bool (*zeltra_progress_callback)(uint32_t coded, uint32_t written);
 extern "C" {
 #endif
 
-/* Compresses size bytes of input into output, which must hold
+/* Compresses the size bytes at input into output, which must hold
  * zeltra_get_needed_buffer_size(size) bytes; the block never grows beyond
- * them. window is how far back a match may reach (clamped to
- * 1024 .. 268435454 and to size). The working tables, 262144 + 17 * (window
- * + 1) bytes in three pieces, come from alloc and all go back to release before
- * the call returns. progress may be null. no_checksum == 1 leaves the
- * header's checksum at 0. Returns the block length (10 + 4k bytes), or 0 for
- * an empty input, a null alloc or release, an input that cannot be made
- * smaller, memory that cannot be obtained, or a stop by progress. The
- * same input and window always give the same block. */
+ * them. window is how far back a match may reach: clamped to
+ * 1024 .. 268435454, then to at most size, giving W. The working tables,
+ * 262144 + 17 * (W + 1) bytes in three pieces, come from alloc and all go
+ * back to release before the call returns. progress may be null.
+ * no_checksum == 1 leaves the header's checksum at 0. Returns the block
+ * length (10 + 4k bytes), or 0 for an empty input, a null alloc or release,
+ * an input that cannot be made smaller, memory that cannot be obtained, or
+ * a stop by progress. The same input and window always give the same
+ * block. */
 ZELTRA_API uint32_t zeltra_compress_block(const uint8_t* input, uint32_t size, uint8_t* output,
                                           uint32_t window, zeltra_alloc_callback alloc,
                                           zeltra_free_callback release,
