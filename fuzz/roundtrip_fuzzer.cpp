@@ -1,13 +1,16 @@
-// Compresses arbitrary bytes with an arbitrary window and checks that every
-// decoder gives them back. The first five fuzz bytes choose the call: the
-// low bit of the first asks for no checksum, the next four are the window.
+// Compresses arbitrary bytes with an arbitrary window, checks that the block
+// is the one the plain reference search makes, and that every decoder gives
+// the bytes back. The first five fuzz bytes choose the call: the low bit of
+// the first asks for no checksum, the next four are the window.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "codec/format/block_format.h"
 #include "codec/zeltra.h"
+#include "support/encode_reference_search.h"
 
 namespace {
 
@@ -49,6 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t length =
         zeltra::compress_block(input.bytes, input_size, block.bytes, window, host_alloc,
                                host_free, nullptr, no_checksum);
+    const std::vector<std::uint8_t> expected = zeltra::reference::compress_reference(
+        std::vector<std::uint8_t>(input.bytes, input.bytes + input_size), window, no_checksum);
+    if (expected.size() != length || std::memcmp(expected.data(), block.bytes, length) != 0) {
+        fail("block differs from the reference search's");
+    }
     if (length == 0) return 0;
     if (length > input_size + 4 || (length - zeltra::kBlockHeaderSize) % 4 != 0) {
         fail("block length");

@@ -103,7 +103,7 @@ TEST(CompressBlock, TheOutputBoundHoldsAtStepEndsOnly) {
     EXPECT_EQ(decoded.output, input);
 }
 
-TEST(CompressBlock, AsksForThreeTablesAndReturnsThemInOrder) {
+TEST(CompressBlock, AsksForTwoTablesAndReturnsThemInOrder) {
     const struct {
         std::uint32_t window, size, effective;
     } cases[] = {
@@ -121,21 +121,20 @@ TEST(CompressBlock, AsksForThreeTablesAndReturnsThemInOrder) {
                            test::recording_free, nullptr, 0);
         output.resize(length);
         const test::HostLog& log = test::host_log();
-        const std::vector<std::uint32_t> sizes = {262144, (c.effective + 1) * 16,
-                                                  c.effective + 1};
+        // Within the documented 262144 + 17 * (W + 1) bytes in three blocks.
+        const std::vector<std::uint32_t> sizes = {262144, c.effective * 16};
         EXPECT_EQ(log.requested, sizes) << c.window;
-        ASSERT_EQ(log.obtained.size(), 3u);
-        EXPECT_EQ(log.released,
-                  (std::vector<void*>{log.obtained[0], log.obtained[2], log.obtained[1]}));
+        ASSERT_EQ(log.obtained.size(), 2u);
+        EXPECT_EQ(log.released, log.obtained);
         // The clamped window gives the block that window asked for directly.
         EXPECT_FALSE(output.empty());
         EXPECT_EQ(output, compress(input, c.effective)) << c.window;
     }
 }
 
-TEST(CompressBlock, ARefusedTableFailsAndReturnsTheOthers) {
+TEST(CompressBlock, ARefusedTableFailsAndReturnsTheOther) {
     const Bytes input = text_sample(3000);
-    for (std::uint32_t refused = 1; refused <= 3; ++refused) {
+    for (std::uint32_t refused = 1; refused <= 2; ++refused) {
         Bytes output(3004, 0xEE);
         test::reset_host_log(refused);
         EXPECT_EQ(compress_block(input.data(), 3000, output.data(), 4096, test::recording_alloc,
@@ -143,7 +142,6 @@ TEST(CompressBlock, ARefusedTableFailsAndReturnsTheOthers) {
                   0u);
         const test::HostLog& log = test::host_log();
         EXPECT_EQ(log.requested.size(), refused);
-        // Head table, then node ring: the valid flags were never obtained.
         EXPECT_EQ(log.released, log.obtained) << refused;
         EXPECT_EQ(output, Bytes(3004, 0xEE)) << refused;
     }
@@ -194,7 +192,7 @@ TEST(CompressBlock, ProgressThatSaysStopFailsTheCall) {
                              test::recording_free, record_progress, 0),
               0u);
     EXPECT_EQ(progress_log().calls.size(), 1u);
-    EXPECT_EQ(test::host_log().released.size(), 3u);
+    EXPECT_EQ(test::host_log().released, test::host_log().obtained);
 }
 
 // Positions at which tokens of the given kind start.

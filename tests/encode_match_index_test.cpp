@@ -4,10 +4,9 @@
 #include <map>
 #include <vector>
 
-#include "codec/encode/match_index.h"
 #include "support/encode_index_fixture.h"
 
-namespace zeltra::encode {
+namespace zeltra::reference {
 namespace {
 
 using test::IndexFixture;
@@ -91,4 +90,4 @@ TEST(MatchIndex, EvictingTheOnlyNodeOfAKeyStartsAFreshChain) {
 }
 
 }  // namespace
-}  // namespace zeltra::encode
+}  // namespace zeltra::reference

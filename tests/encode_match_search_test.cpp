@@ -4,16 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "codec/encode/candidate_walk.h"
-#include "codec/encode/choose_match.h"
 #include "codec/encode/lazy_decision.h"
 #include "codec/encode/match_cost.h"
+#include "support/encode_finder_fixture.h"
 #include "support/encode_index_fixture.h"
 #include "support/encode_printers.h"
 
 namespace zeltra::encode {
 namespace {
 
+using reference::Candidate;
+using reference::find_next_candidate;
+using reference::kNoNode;
 using test::IndexFixture;
 
 TEST(MatchCost, ValuesEachTokenKind) {
@@ -106,11 +108,19 @@ std::vector<std::uint8_t> runs_of_zeros(std::uint32_t first) {
     return input;
 }
 
+// The choice at s of the reference search, after checking that the tree
+// search makes the same one.
 MatchChoice choose_at(const std::vector<std::uint8_t>& input, std::uint32_t s,
                       std::uint32_t limit, std::uint32_t last_offset) {
-    IndexFixture fixture(static_cast<std::uint32_t>(input.size()));
-    fixture.insert_through(input, s);
-    return choose_match(fixture.index, input.data(), s, limit, 8, last_offset);
+    const auto window = static_cast<std::uint32_t>(input.size());
+    IndexFixture index(window);
+    index.insert_through(input, s);
+    const MatchChoice choice =
+        reference::choose_match(index.index, input.data(), s, limit, 8, last_offset);
+    test::FinderFixture tree(input, window);
+    tree.insert_through(s);
+    EXPECT_EQ(tree.choose(limit, 8, last_offset), choice) << "at " << s;
+    return choice;
 }
 
 TEST(ChooseMatch, KeepsTheCandidateOfGreatestGain) {
@@ -176,19 +186,15 @@ TEST(DecideLazy, ChoicesOfAWorkedInputLeadToTheLongerMatch) {
     const std::uint32_t p = 100;
     const std::vector<std::uint8_t> input =
         placed(130, {{p - 14, "abcZ"}, {p - 55, "bcdefghijkX"}, {p, "abcdefghijkY"}});
-    IndexFixture fixture(130);
-    fixture.insert_through(input, p);
     const std::uint32_t limit = 130 - p;
-    const MatchChoice here = choose_match(fixture.index, input.data(), p, limit, 8, 1);
-    fixture.insert_through(input, p + 1);
-    const MatchChoice next = choose_match(fixture.index, input.data(), p + 1, limit - 1, 8, 1);
+    const MatchChoice here = choose_at(input, p, limit, 1);
+    const MatchChoice next = choose_at(input, p + 1, limit - 1, 1);
     EXPECT_EQ(here, (MatchChoice{14, 3, 16}));
     EXPECT_EQ(next, (MatchChoice{56, 10, 65}));
     const LazyDecision wait = decide_lazy(here, next, 8);
     ASSERT_FALSE(wait.match_here);
 
-    fixture.insert_through(input, p + 2);
-    const MatchChoice after = choose_match(fixture.index, input.data(), p + 2, limit - 2, 8, 1);
+    const MatchChoice after = choose_at(input, p + 2, limit - 2, 1);
     EXPECT_EQ(after, (MatchChoice{56, 9, 57}));
     EXPECT_TRUE(decide_lazy(wait.pending, after, 8).match_here);
 }

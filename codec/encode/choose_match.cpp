@@ -1,6 +1,16 @@
+// The choice over the finder's matches. The walk it reproduces meets its
+// candidates nearest first, and the candidates' lengths never fall: each
+// candidate is the nearest position before the last one that agrees in at
+// least that one's length. So the candidates that raise the length are the
+// finder's matches (and, beyond the tree's key length, the positions along
+// the same-key links), and between two of them lies a run of candidates of
+// one length. Within such a run a length's cost never falls as the offset
+// grows, except at the last offset and at the starts of the bands whose
+// larger bias can shorten the length's code. Only the first candidate of a
+// run, the first one in each band it reaches and the one at the last offset
+// can therefore become best; the rest are never looked at.
 #include "codec/encode/choose_match.h"
 
-#include "codec/encode/candidate_walk.h"
 #include "codec/encode/match_cost.h"
 
 namespace zeltra::encode {
@@ -9,29 +19,187 @@ namespace {
 
 // A kept run of the previous byte this long is taken without looking further.
 constexpr std::uint32_t kLongRunLength = 65;
+// The offsets from which a larger band bias can shorten a length's code.
+constexpr std::uint32_t kBandStarts[] = {639, 14335, 65536};
+constexpr std::uint32_t kBandCount = 3;
+constexpr std::uint32_t kNoBandEnd = 0xFFFFFFFF;
+// An offset that no candidate has: its cost is never a RepeatMatch's.
+constexpr std::uint32_t kNoLastOffset = 0;
+
+// The longest length a candidate can get when candidates must agree in at
+// least minimum bytes: agreements grow four bytes at a time from minimum
+// while below limit - 4, so growth ends at the first of minimum,
+// minimum + 4, ... that reaches limit - 4.
+std::uint32_t length_ceiling(std::uint32_t minimum, std::uint32_t limit) {
+    if (limit < 4 || minimum >= limit - 4) return minimum;
+    return minimum + (limit - 4 - minimum + 3) / 4 * 4;
+}
+
+class Choice {
+public:
+    Choice(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+           std::uint32_t index_width, std::uint32_t last_offset)
+        : finder_(finder),
+          input_(finder.input()),
+          here_(finder.input() + s),
+          s_(s),
+          limit_(limit),
+          index_width_(index_width),
+          last_offset_(last_offset),
+          lowest_(s >= finder.window() ? s - finder.window() + 1 : 0) {}
+
+    MatchChoice run() {
+        const std::uint32_t count = finder_.match_count();
+        if (count == 0) return best_;
+        const FoundMatch* matches = finder_.matches();
+        std::uint32_t index = 0;
+        std::uint32_t position = matches[0].position;
+        std::uint32_t length = length_of(matches[0], length_ceiling(2, limit_));
+        for (;;) {
+            if (consider(position, length)) return best_;
+            // The next candidate that raises the length, as a link.
+            const std::uint32_t ceiling = length_ceiling(length, limit_);
+            std::uint32_t next = kNoLink;
+            std::uint32_t next_length = 0;
+            if (ceiling > length) {
+                if (length < kTreeKeyLength) {
+                    while (index < count && matches[index].length <= length) ++index;
+                    if (index < count) {
+                        next = matches[index].position + 1;
+                        next_length = length_of(matches[index], ceiling);
+                    }
+                } else {
+                    next = nearest_longer_of_same_key(position, length);
+                    if (next != kNoLink) {
+                        next_length = agreement(here_, input_ + (next - 1), length + 1, ceiling);
+                    }
+                }
+            }
+            // The run of equal lengths lies from first down to floor.
+            const std::uint32_t floor = next != kNoLink ? next : lowest_;
+            consider_run(position, floor, length);
+            if (next == kNoLink) return best_;
+            position = next - 1;
+            length = next_length;
+        }
+    }
+
+private:
+    // A match's agreement, exact up to ceiling.
+    std::uint32_t length_of(const FoundMatch& match, std::uint32_t ceiling) const {
+        if (match.length >= ceiling) return ceiling;
+        if (match.length < kTreeKeyLength) return match.length;
+        return agreement(here_, input_ + match.position, kTreeKeyLength, ceiling);
+    }
+
+    // Whether position agrees with s in length bytes, known of which do.
+    bool agrees(std::uint32_t position, std::uint32_t known, std::uint32_t length) const {
+        const std::uint8_t* there = input_ + position;
+        if (there[length - 1] != here_[length - 1]) return false;
+        return known + 1 >= length || agreement(here_, there, known, length - 1) == length - 1;
+    }
+
+    // Keeps the candidate when its gain is greater than the best one's;
+    // true when that ends the walk.
+    bool consider(std::uint32_t position, std::uint32_t length) {
+        const std::uint32_t offset = s_ - position;
+        const std::uint32_t value = 8 * length + 1;
+        const std::uint32_t cost = estimate_match_cost(offset, length, index_width_, last_offset_);
+        if (value <= cost || value - cost <= best_.gain) return false;
+        best_ = {offset, length, value - cost};
+        return offset == 1 && length >= kLongRunLength;
+    }
+
+    // Whether a Match of length at offset, or farther in the same band,
+    // could have a gain above gain.
+    bool could_gain(std::uint32_t offset, std::uint32_t length, std::uint32_t gain) const {
+        const std::uint32_t value = 8 * length + 1;
+        const std::uint32_t cost = estimate_match_cost(offset, length, index_width_, kNoLastOffset);
+        return value > cost && value - cost > gain;
+    }
+
+    // The nearest position before position (which agrees with s in length
+    // >= kTreeKeyLength bytes) that agrees in length + 1, as a link.
+    std::uint32_t nearest_longer_of_same_key(std::uint32_t position, std::uint32_t length) const {
+        std::uint32_t link = finder_.node(position).same_key;
+        while (finder_.holds(link)) {
+            if (agrees(link - 1, kTreeKeyLength, length + 1)) return link;
+            link = finder_.node(link - 1).same_key;
+        }
+        return kNoLink;
+    }
+
+    // Considers the candidates behind first down to floor that agree in
+    // length bytes and can become best, nearest first.
+    void consider_run(std::uint32_t first, std::uint32_t floor, std::uint32_t length) {
+        const std::uint32_t gain = best_.gain;
+        std::uint32_t candidates[kBandCount + 1];
+        std::uint32_t count = 0;
+        for (std::uint32_t band = 0; band < kBandCount; ++band) {
+            const std::uint32_t start = kBandStarts[band];
+            if (s_ < start || s_ - start < floor) break;
+            if (s_ - start >= first) continue;  // first is in this band already
+            const std::uint32_t end = band + 1 < kBandCount ? kBandStarts[band + 1] : kNoBandEnd;
+            const std::uint32_t link = first_in_band(first, floor, length, start, end, gain);
+            if (link != kNoLink) candidates[count++] = link - 1;
+        }
+        // The last offset's candidate, in its place among the others.
+        if (last_offset_ <= s_) {
+            const std::uint32_t position = s_ - last_offset_;
+            if (position >= floor && position < first && agrees(position, 0, length)) {
+                std::uint32_t at = 0;
+                while (at < count && candidates[at] > position) ++at;
+                if (at == count || candidates[at] != position) {
+                    for (std::uint32_t i = count; i > at; --i) candidates[i] = candidates[i - 1];
+                    candidates[at] = position;
+                    ++count;
+                }
+            }
+        }
+        for (std::uint32_t i = 0; i < count; ++i) consider(candidates[i], length);
+    }
+
+    // The nearest position behind first, down to floor, at an offset from
+    // start to below end, that agrees in length bytes and whose Match could
+    // have a gain above gain; as a link.
+    std::uint32_t first_in_band(std::uint32_t first, std::uint32_t floor, std::uint32_t length,
+                                std::uint32_t start, std::uint32_t end, std::uint32_t gain) const {
+        if (!could_gain(start, length, gain)) return kNoLink;
+        // Below 4 bytes a band start never costs less than first did: the
+        // length cannot be expressed there, or its code is no shorter and
+        // the offset class no smaller. So the test above has passed over it.
+        if (length < kShortPrefixLength) return kNoLink;
+        const bool long_prefix = length >= kTreeKeyLength;
+        const std::uint32_t known = long_prefix ? kTreeKeyLength : kShortPrefixLength;
+        std::uint32_t position = first;
+        for (;;) {
+            const TreeNode& node = finder_.node(position);
+            const std::uint32_t link = long_prefix ? node.same_key : node.same_short_prefix;
+            if (!finder_.holds(link) || link - 1 < floor) return kNoLink;
+            position = link - 1;
+            const std::uint32_t offset = s_ - position;
+            if (offset < start) continue;
+            if (offset >= end || !could_gain(offset, length, gain)) return kNoLink;
+            if (agrees(position, known, length)) return link;
+        }
+    }
+
+    const MatchFinder& finder_;
+    const std::uint8_t* input_;
+    const std::uint8_t* here_;
+    std::uint32_t s_;
+    std::uint32_t limit_;
+    std::uint32_t index_width_;
+    std::uint32_t last_offset_;
+    std::uint32_t lowest_;  // the oldest position in the window
+    MatchChoice best_{0, 0, 0};
+};
 
 }  // namespace
 
-MatchChoice choose_match(const MatchIndex& index, const std::uint8_t* input, std::uint32_t s,
-                         std::uint32_t limit, std::uint32_t index_width,
-                         std::uint32_t last_offset) {
-    MatchChoice best{0, 0, 0};
-    std::uint32_t min_length = 2;
-    std::uint32_t after = kNoNode;
-    for (;;) {
-        const Candidate candidate = find_next_candidate(index, input, s, min_length, limit, after);
-        if (candidate.node == kNoNode) break;
-        const std::uint32_t value = 8 * candidate.length + 1;
-        const std::uint32_t cost =
-            estimate_match_cost(candidate.offset, candidate.length, index_width, last_offset);
-        if (value > cost && value - cost > best.gain) {
-            best = {candidate.offset, candidate.length, value - cost};
-            if (candidate.offset == 1 && candidate.length >= kLongRunLength) break;
-        }
-        min_length = candidate.length;
-        after = candidate.node;
-    }
-    return best;
+MatchChoice choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+                         std::uint32_t index_width, std::uint32_t last_offset) {
+    return Choice(finder, s, limit, index_width, last_offset).run();
 }
 
 }  // namespace zeltra::encode

@@ -3,17 +3,19 @@
 #include <cstdint>
 
 #include "codec/encode/match_choice.h"
-#include "codec/encode/match_index.h"
+#include "codec/encode/match_finder.h"
 
 namespace zeltra::encode {
 
-// The candidate of greatest gain (8 bits per byte plus one, less its
-// estimated cost) in the chain of key(s), at most limit bytes long; the
-// nearest wins a tie. Each candidate must agree in at least as many bytes as
-// the one before it. The walk stops early once a kept candidate at offset 1
-// reaches 65 bytes. Reads the index and the input only.
-MatchChoice choose_match(const MatchIndex& index, const std::uint8_t* input, std::uint32_t s,
-                         std::uint32_t limit, std::uint32_t index_width,
-                         std::uint32_t last_offset);
+// The choice at s, the position the finder inserted last, of at most limit
+// bytes: what a walk over every earlier position of s's key in the window,
+// nearest first, returns when it keeps the candidate of greatest gain
+// (8 bits per byte plus one, less its estimated cost; the nearest wins a
+// tie), asks each candidate to agree in at least the length of the one
+// before it, grows agreements four bytes at a time while below limit - 4,
+// and stops once a kept candidate at offset 1 reaches 65 bytes. Only the
+// candidates that can change that result are looked at.
+MatchChoice choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+                         std::uint32_t index_width, std::uint32_t last_offset);
 
 }  // namespace zeltra::encode

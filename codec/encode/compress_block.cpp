@@ -1,250 +1,31 @@
-// The compressor's main loop: set-up, full steps with lazy matching, tail
-// steps for the last bytes, run steps that store stretches that grew as raw
-// LiteralBlock runs, and the finish.
-#include <cstddef>
+// compress_block: the main loop over the tree match finder, in tables from
+// the caller's callbacks.
 #include <cstdint>
 
+#include "codec/encode/block_compressor.h"
 #include "codec/encode/choose_match.h"
-#include "codec/encode/index_tables.h"
-#include "codec/encode/lazy_decision.h"
-#include "codec/encode/literal_range.h"
-#include "codec/encode/match_index.h"
-#include "codec/encode/token_coding.h"
-#include "codec/format/bit_writer.h"
-#include "codec/format/block_format.h"
-#include "codec/format/checksum.h"
+#include "codec/encode/finder_tables.h"
+#include "codec/encode/match_finder.h"
 #include "codec/zeltra.h"
 
 namespace zeltra {
 
 namespace {
 
-using encode::CoderState;
-using encode::MatchChoice;
-
-constexpr std::uint32_t kLargestWindow = 268435454;
-constexpr std::uint32_t kSmallestWindow = 1024;
-// The literal pair is chosen again once this many bytes were coded, from a
-// stretch this long.
-constexpr std::uint32_t kAnalysisInterval = 1024;
-// Makes the first full step after a run step choose the literal pair again.
-constexpr std::uint32_t kAnalysisDue = kAnalysisInterval + 1;
-constexpr std::uint32_t kProgressInterval = 96;
-// Reaches beyond these need 9 and 10 low offset bits.
-constexpr std::uint32_t kNineBitReach = 0xC000;
-constexpr std::uint32_t kTenBitReach = 0x10000;
-// Steps whose longest match would be this short or shorter code single bytes.
-constexpr std::uint32_t kTailMatchLimit = 3;
-
-std::uint32_t clamp_window(std::uint32_t window, std::uint32_t size) {
-    if (window > kLargestWindow) window = kLargestWindow;
-    if (window < kSmallestWindow) window = kSmallestWindow;
-    if (window > size) window = size;
-    return window;
-}
-
-// Everything a run step needs to take back what was written since.
-struct Checkpoint {
-    std::uint32_t position;
-    format::BitWriter::Mark mark;
-    CoderState state;
-    bool after_run;  // made by a run step, whose LiteralBlock may go on
-};
-
-class BlockCompressor {
+// The search of the main loop: the finder's matches and the choice over them.
+class TreeSearch {
 public:
-    BlockCompressor(const std::uint8_t* input, std::uint32_t size, std::uint8_t* output,
-                    std::uint32_t window, encode::MatchIndex& index, ProgressCallback progress,
-                    const CoderState& initial_state)
-        : input_(input),
-          size_(size),
-          output_(output),
-          window_(window),
-          index_(index),
-          progress_(progress),
-          writer_(output + kBlockHeaderSize, output + std::size_t{size} + 4),
-          state_(initial_state),
-          match_limit_(window - 1) {}
+    explicit TreeSearch(encode::MatchFinder& finder) : finder_(finder) {}
 
-    // Writes the block; returns its length, or 0 when it failed.
-    std::uint32_t run(std::uint32_t checksum) {
-        // Below 6 bytes of input even the header would not fit the buffer.
-        if (size_ + 4 < kBlockHeaderSize) return 0;
-        format::write_header(output_, size_, checksum);
-        encode::write_literal_width_change(writer_, state_.literal_width, state_.literal_base);
-        insert_positions(0, 0);
-        encode::code_single_byte(writer_, state_, input_, 0, 0);
-        insert_positions(1, 1);
-        checkpoint_ = checkpoint_at(1, false);
+    void insert(std::uint32_t q) { finder_.insert(q); }
 
-        std::uint32_t p = 0;
-        bool after_run_step = false;
-        for (;;) {
-            // Move past the last token and index the positions it covered
-            // (its second one was indexed by its own step). A run step has
-            // done both already.
-            if (!after_run_step) {
-                bytes_since_analysis_ += advance_;
-                const std::uint32_t previous = p;
-                p += advance_;
-                insert_positions(previous + 2, previous + advance_);
-            }
-            after_run_step = false;
-
-            if (p == size_) return finish();
-            if (size_ - p < match_limit_) match_limit_ = size_ - p;
-            if (match_limit_ <= kTailMatchLimit) {
-                // The last bytes: one at a time, without a search.
-                pending_valid_ = false;
-                encode::code_single_byte(writer_, state_, input_, p, reach_);
-                advance_ = 1;
-            } else {
-                full_step(p);
-            }
-
-            // A word that did not fit the buffer fails the call before
-            // anything else happens.
-            if (writer_.overflowed()) return 0;
-            if (!report_progress(p)) return 0;
-            if (bytes_written() > size_) return 0;
-            // Every kLiteralRunLength bytes or more, a stretch that grew is
-            // stored raw instead.
-            const std::uint32_t next = p + advance_;
-            const std::uint32_t stretch = next - checkpoint_.position;
-            if (stretch < format::kLiteralRunLength) continue;
-            if (bytes_written() - bytes_written_at(checkpoint_) > stretch) {
-                p = run_step(p);
-                if (writer_.overflowed()) return 0;
-                after_run_step = true;
-            } else {
-                checkpoint_ = checkpoint_at(next, false);
-            }
-        }
+    encode::MatchChoice choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
+                               std::uint32_t last_offset) const {
+        return encode::choose_match(finder_, s, limit, index_width, last_offset);
     }
 
 private:
-    // Inserts first to last, leaving out positions whose key would need a
-    // byte beyond the input.
-    void insert_positions(std::uint32_t first, std::uint32_t last) {
-        for (std::uint32_t q = first; q <= last && q + 1 < size_; ++q) {
-            encode::index_insert(index_, input_, q);
-        }
-    }
-
-    void full_step(std::uint32_t p) {
-        if (bytes_since_analysis_ >= kAnalysisInterval) {
-            bytes_since_analysis_ = 0;
-            std::uint32_t width = state_.literal_width;
-            std::uint8_t base = state_.literal_base;
-            const std::uint32_t count =
-                match_limit_ < kAnalysisInterval ? match_limit_ : kAnalysisInterval;
-            encode::analyze_literal_range(input_ + p, count, base, width);
-            if (width != state_.literal_width || base != state_.literal_base) {
-                state_.literal_width = width;
-                state_.literal_base = base;
-                encode::write_literal_width_change(writer_, width, base);
-            }
-        }
-
-        reach_ = p < window_ ? p : window_;
-        if (reach_ > kNineBitReach) {
-            const std::uint32_t width = reach_ > kTenBitReach ? 10 : 9;
-            if (state_.index_width != width) {
-                state_.index_width = width;
-                encode::write_index_width_change(writer_, width);
-            }
-        }
-
-        const MatchChoice here =
-            pending_valid_ ? pending_
-                           : encode::choose_match(index_, input_, p, match_limit_,
-                                                  state_.index_width, state_.last_offset);
-        pending_valid_ = false;
-        encode::index_insert(index_, input_, p + 1);
-        const MatchChoice next = encode::choose_match(index_, input_, p + 1, match_limit_ - 1,
-                                                      state_.index_width, state_.last_offset);
-        const encode::LazyDecision decision =
-            encode::decide_lazy(here, next, state_.literal_width);
-        if (decision.match_here) {
-            encode::code_match(writer_, state_, here.offset, here.length);
-            advance_ = here.length;
-        } else {
-            pending_ = decision.pending;
-            pending_valid_ = true;
-            encode::code_single_byte(writer_, state_, input_, p, reach_);
-            advance_ = 1;
-        }
-    }
-
-    // Calls progress every kProgressInterval steps; false when it says stop.
-    bool report_progress(std::uint32_t p) {
-        if (progress_ == nullptr) return true;
-        if (++step_count_ < kProgressInterval) return true;
-        step_count_ = 0;
-        return progress_(p, bytes_written());
-    }
-
-    // Takes back everything written since the checkpoint and stores the
-    // checkpoint's next kLiteralRunLength bytes raw instead, continuing the
-    // LiteralBlock that ends at the checkpoint when there is one. Returns the
-    // position after the run.
-    std::uint32_t run_step(std::uint32_t p) {
-        const std::uint32_t start = checkpoint_.position;
-        const std::uint32_t end = start + format::kLiteralRunLength;
-        insert_positions(p + 2, end);
-        writer_.restore(checkpoint_.mark);
-        state_ = checkpoint_.state;
-        if (checkpoint_.after_run) {
-            writer_.write_bit(1);
-        } else {
-            encode::write_literal_block_escape(writer_);
-        }
-        encode::write_literal_run(writer_, input_ + start);
-        checkpoint_ = checkpoint_at(end, true);
-        pending_valid_ = false;
-        bytes_since_analysis_ = kAnalysisDue;
-        // Ends the LiteralBlock; a run step back to this checkpoint turns it
-        // into the continue bit.
-        writer_.write_bit(0);
-        return end;
-    }
-
-    std::uint32_t finish() {
-        if (progress_ != nullptr) progress_(size_, bytes_written());
-        encode::write_end_marker(writer_);
-        writer_.finish();
-        if (writer_.overflowed()) return 0;
-        return bytes_written();
-    }
-
-    Checkpoint checkpoint_at(std::uint32_t position, bool after_run) const {
-        return {position, writer_.mark(), state_, after_run};
-    }
-
-    std::uint32_t bytes_written() const {
-        return static_cast<std::uint32_t>(writer_.position() - output_);
-    }
-
-    std::uint32_t bytes_written_at(const Checkpoint& checkpoint) const {
-        return static_cast<std::uint32_t>(checkpoint.mark.position - output_);
-    }
-
-    const std::uint8_t* input_;
-    std::uint32_t size_;
-    std::uint8_t* output_;
-    std::uint32_t window_;
-    encode::MatchIndex& index_;
-    ProgressCallback progress_;
-    format::BitWriter writer_;
-    CoderState state_;
-    std::uint32_t match_limit_;
-    std::uint32_t reach_ = 0;
-    std::uint32_t bytes_since_analysis_ = 0;
-    std::uint32_t step_count_ = 0;
-    std::uint32_t advance_ = 1;
-    MatchChoice pending_{0, 0, 0};
-    bool pending_valid_ = false;
-    Checkpoint checkpoint_{};
+    encode::MatchFinder& finder_;
 };
 
 }  // namespace
@@ -256,23 +37,16 @@ extern "C" ZELTRA_API std::uint32_t zeltra_compress_block(const std::uint8_t* in
                                                         ProgressCallback progress,
                                                         std::uint32_t no_checksum) {
     if (size == 0 || alloc == nullptr || free == nullptr) return 0;
+    window = encode::clamp_window(window, size);
 
-    std::uint32_t literal_width = 8;
-    std::uint8_t literal_base = 0;
-    encode::analyze_literal_range(input, size < kAnalysisInterval ? size : kAnalysisInterval,
-                                  literal_base, literal_width);
-    window = clamp_window(window, size);
-
-    encode::MatchIndex index{};
+    encode::FinderTables tables{};
     std::uint32_t length = 0;
-    if (encode::obtain_index_tables(alloc, window, index)) {
-        const std::uint32_t checksum = no_checksum == 1 ? 0 : format::block_checksum(input, size);
-        const CoderState initial_state{literal_width, literal_base, format::kInitialIndexWidth,
-                                       format::kInitialLastOffset};
-        length = BlockCompressor(input, size, output, window, index, progress, initial_state)
-                     .run(checksum);
+    if (encode::obtain_finder_tables(alloc, window, tables)) {
+        encode::MatchFinder finder(input, size, window, tables.roots, tables.nodes);
+        TreeSearch search(finder);
+        length = encode::compress_with(input, size, output, window, search, progress, no_checksum);
     }
-    encode::release_index_tables(free, index);
+    encode::release_finder_tables(free, tables);
     return length;
 }
 

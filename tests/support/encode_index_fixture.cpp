@@ -3,7 +3,7 @@
 namespace zeltra::test {
 
 IndexFixture::IndexFixture(std::uint32_t window)
-    : head_(encode::kKeyCount), ring_(window + 1), valid_(window + 1) {
+    : head_(reference::kKeyCount), ring_(window + 1), valid_(window + 1) {
     index.head = head_.data();
     index.ring = ring_.data();
     index.valid = valid_.data();
@@ -12,13 +12,13 @@ IndexFixture::IndexFixture(std::uint32_t window)
 
 void IndexFixture::insert_through(const std::vector<std::uint8_t>& input, std::uint32_t last) {
     for (; next_position_ <= last; ++next_position_) {
-        encode::index_insert(index, input.data(), next_position_);
+        reference::index_insert(index, input.data(), next_position_);
     }
 }
 
 std::vector<std::uint32_t> IndexFixture::chain(std::uint32_t key) const {
     std::vector<std::uint32_t> positions;
-    for (std::uint32_t link = index.head[key]; link != encode::kNoNode;
+    for (std::uint32_t link = index.head[key]; link != reference::kNoNode;
          link = index.node(link).older) {
         positions.push_back(index.node(link).position);
     }

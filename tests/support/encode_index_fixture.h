@@ -1,10 +1,10 @@
-// A MatchIndex over test-owned, zero-filled tables.
+// A reference MatchIndex over test-owned, zero-filled tables.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "codec/encode/match_index.h"
+#include "support/encode_reference_search.h"
 
 namespace zeltra::test {
 
@@ -18,11 +18,11 @@ public:
     // The positions of the chain of key, head first.
     std::vector<std::uint32_t> chain(std::uint32_t key) const;
 
-    encode::MatchIndex index{};
+    reference::MatchIndex index{};
 
 private:
     std::vector<std::uint32_t> head_;
-    std::vector<encode::MatchNode> ring_;
+    std::vector<reference::MatchNode> ring_;
     std::vector<std::uint8_t> valid_;
     std::uint32_t next_position_ = 0;
 };

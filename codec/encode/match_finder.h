@@ -1,0 +1,128 @@
+// Finds, for each input position in turn, the nearest earlier positions
+// within the window at which the input agrees with it in strictly growing
+// lengths. Positions are inserted once each, in increasing order from 0.
+//
+// One binary tree per two-byte key holds the window's positions of that key,
+// ordered by the bytes that follow them (at most kTreeKeyLength of them) and
+// with newer positions above older ones. Inserting q walks down from the
+// tree's root, the newest position of q's key, and makes q the new root; the
+// nodes the walk meets are, nearest first, exactly the positions that agree
+// with q in more bytes than any nearer one. Of positions that agree with a
+// newer one in all kTreeKeyLength bytes only the newer stays in the tree;
+// each node links to the nearest older position that agrees with it in four
+// and in kTreeKeyLength bytes, so the positions sharing those prefixes can
+// still be walked one by one, nearest first.
+//
+// Memory: the root table of kKeyCount entries and one TreeNode per window
+// position, both from the caller and zero-filled, which reads as empty. A
+// slot is reused once its position leaves the window; a link to a position
+// outside the window is recognised by the position alone and ends a walk.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace zeltra::encode {
+
+inline constexpr std::uint32_t kKeyCount = 65536;
+// Positions that agree in this many bytes count as one key in the tree.
+inline constexpr std::uint32_t kTreeKeyLength = 64;
+// The four-byte links serve agreements from this length on.
+inline constexpr std::uint32_t kShortPrefixLength = 4;
+
+// Links hold a position plus one; 0 is none.
+inline constexpr std::uint32_t kNoLink = 0;
+
+struct TreeNode {
+    std::uint32_t lesser;   // subtree of older positions ordered before this one
+    std::uint32_t greater;  // subtree of older positions ordered after it
+    std::uint32_t same_short_prefix;  // nearest older position agreeing in 4 bytes
+    std::uint32_t same_key;           // nearest older one agreeing in kTreeKeyLength bytes
+};
+static_assert(sizeof(TreeNode) == 16, "a window position costs 16 bytes");
+
+// An earlier position and how many bytes from it agree with the searched
+// one: exactly, or at least kTreeKeyLength when length is kTreeKeyLength.
+struct FoundMatch {
+    std::uint32_t position;
+    std::uint32_t length;
+};
+
+// The key of position q: input[q] + 256 * input[q + 1].
+inline std::uint32_t key_at(const std::uint8_t* input, std::uint32_t q) {
+    return std::uint32_t{input[q]} | std::uint32_t{input[q + 1]} << 8;
+}
+
+// How many of the bytes from start to limit - 1 agree at a and b.
+inline std::uint32_t agreement(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t start,
+                               std::uint32_t limit) {
+    std::uint32_t length = start;
+    while (length + 8 <= limit) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + length, 8);
+        std::memcpy(&y, b + length, 8);
+        if (x != y) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            return length + static_cast<std::uint32_t>(__builtin_ctzll(x ^ y)) / 8;
+#else
+            break;
+#endif
+        }
+        length += 8;
+    }
+    while (length < limit && a[length] == b[length]) ++length;
+    return length;
+}
+
+class MatchFinder {
+public:
+    // window >= 1 positions; nodes holds window TreeNodes.
+    MatchFinder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
+                std::uint32_t* roots, TreeNode* nodes)
+        : input_(input), size_(size), window_(window), roots_(roots), nodes_(nodes) {}
+
+    // Finds the matches of q, the position after the last one inserted
+    // (0 first; q + 1 < size), and adds q.
+    void insert(std::uint32_t q);
+
+    // The matches of the position inserted last, nearest first, with
+    // strictly growing lengths: each is the nearest position that agrees in
+    // more bytes than the one before it. The first is the nearest position
+    // of the same key.
+    const FoundMatch* matches() const { return matches_; }
+    std::uint32_t match_count() const { return match_count_; }
+
+    // The position inserted last and the input.
+    std::uint32_t newest() const { return newest_; }
+    const std::uint8_t* input() const { return input_; }
+    std::uint32_t size() const { return size_; }
+    std::uint32_t window() const { return window_; }
+
+    // Whether link names a position that the window still holds.
+    bool holds(std::uint32_t link) const {
+        return link != kNoLink && newest_ - (link - 1) < window_;
+    }
+
+    // The node of a position in the window.
+    const TreeNode& node(std::uint32_t position) const { return nodes_[slot_of(position)]; }
+
+private:
+    std::uint32_t slot_of(std::uint32_t position) const {
+        const std::uint32_t back = newest_ - position;
+        return newest_slot_ >= back ? newest_slot_ - back : newest_slot_ + window_ - back;
+    }
+
+    const std::uint8_t* input_;
+    std::uint32_t size_;
+    std::uint32_t window_;
+    std::uint32_t* roots_;
+    TreeNode* nodes_;
+    std::uint32_t newest_ = 0;
+    std::uint32_t newest_slot_ = 0;
+    std::uint32_t next_slot_ = 0;
+    std::uint32_t match_count_ = 0;
+    // Lengths grow from 2 to at most kTreeKeyLength.
+    FoundMatch matches_[kTreeKeyLength];
+};
+
+}  // namespace zeltra::encode

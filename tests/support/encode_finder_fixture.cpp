@@ -1,0 +1,22 @@
+#include "support/encode_finder_fixture.h"
+
+#include "codec/encode/choose_match.h"
+
+namespace zeltra::test {
+
+FinderFixture::FinderFixture(const std::vector<std::uint8_t>& input, std::uint32_t window)
+    : roots_(encode::kKeyCount),
+      nodes_(window),
+      finder(input.data(), static_cast<std::uint32_t>(input.size()), window, roots_.data(),
+             nodes_.data()) {}
+
+void FinderFixture::insert_through(std::uint32_t last) {
+    for (; next_position_ <= last; ++next_position_) finder.insert(next_position_);
+}
+
+encode::MatchChoice FinderFixture::choose(std::uint32_t limit, std::uint32_t index_width,
+                                          std::uint32_t last_offset) const {
+    return encode::choose_match(finder, finder.newest(), limit, index_width, last_offset);
+}
+
+}  // namespace zeltra::test
