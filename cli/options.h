@@ -1,0 +1,40 @@
+// The tool's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/frame_format.h"
+#include "frame/levels.h"
+
+namespace zeltra::cli {
+
+enum class Mode { compress, decompress, test, list };
+enum class Progress { automatic, on, off };
+
+struct Options {
+    Mode mode = Mode::compress;
+    int level = frame::kDefaultLevel;
+    bool to_stdout = false;
+    std::optional<std::string> output;
+    bool remove_inputs = false;
+    bool force = false;
+    unsigned threads = 0;
+    std::uint32_t block_size = frame::kDefaultBlockSize;
+    int verbosity = 1;  // 0 quiet, 1 normal, 2 verbose
+    Progress progress = Progress::automatic;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> files;  // "-" for standard input
+};
+
+// Parses argv; invoked as unzeltra, the mode starts as decompress. On a bad
+// command line prints the reason to standard error and returns nothing.
+std::optional<Options> parse_command_line(int argc, char** argv);
+
+// Parses a block size: a number of bytes with an optional K or M suffix.
+std::optional<std::uint32_t> parse_block_size(const std::string& text);
+
+}  // namespace zeltra::cli

@@ -1,0 +1,49 @@
+#include "cli/usage.h"
+
+#include <cstdio>
+
+#include "codec/zeltra.h"
+#include "frame/frame_format.h"
+
+namespace zeltra::cli {
+
+// The README shows this text as it stands; a test keeps the two equal.
+void print_help() {
+    std::fputs(
+        "Usage: zeltra [OPTION]... [FILE]...\n"
+        "Compress FILEs to FILE.zlt, or decompress FILE.zlt to FILE, keeping the inputs.\n"
+        "With no FILE, or when FILE is -, read standard input and write standard output.\n"
+        "\n"
+        "  -1 ... -9            level (default 6)\n"
+        "  -z, --compress       compress (default)\n"
+        "  -d, --decompress     decompress; also when invoked as unzeltra\n"
+        "  -t, --test           decode and check; write nothing\n"
+        "  -l, --list           print, per file: compressed and original size, ratio,\n"
+        "                       block count, checksum\n"
+        "  -c, --stdout         write to standard output\n"
+        "  -o, --output=FILE    write to FILE (a single input only)\n"
+        "  -k, --keep           keep input files (the default)\n"
+        "      --rm             remove each input after it succeeded\n"
+        "  -f, --force          overwrite existing outputs; write compressed data to a\n"
+        "                       terminal\n"
+        "  -T, --threads=N      worker threads, 0 = one per core (default 0)\n"
+        "  -B, --block-size=N   block size, with K/M suffixes (64K to 256M, default 1M)\n"
+        "  -q, --quiet          no messages but errors\n"
+        "  -v, --verbose        more messages\n"
+        "      --progress       progress on standard error (default: when it is a terminal)\n"
+        "      --no-progress    no progress line\n"
+        "  -h, --help           print this help and exit\n"
+        "  -V, --version        print the version and exit\n"
+        "\n"
+        "Exit status: 0 on success, 1 when an input failed, 2 for a bad command line.\n",
+        stdout);
+}
+
+void print_version() {
+    LibraryInfo info;
+    get_library_info(&info);
+    std::printf("zeltra %u.%u (.zlt frame format %u)\n", info.revision_major, info.revision_minor,
+                static_cast<unsigned>(frame::kVersion));
+}
+
+}  // namespace zeltra::cli

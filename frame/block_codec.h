@@ -1,0 +1,26 @@
+// One block of a frame: compressed by the codec when that makes it smaller,
+// stored raw otherwise; decoded with the bounded decoder.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/buffer.h"
+
+namespace zeltra::frame {
+
+struct EncodedBlock {
+    bool raw;
+    std::uint32_t stored_size;  // bytes in output, or the input's size when raw
+};
+
+// Compresses size bytes at the level into output. Throws std::bad_alloc when
+// the compressor cannot get its tables, so that memory never decides between
+// a compressed and a raw block.
+EncodedBlock encode_block(const std::uint8_t* input, std::uint32_t size, int level, Buffer& output);
+
+// Decodes a compressed block of stored_size bytes that must give exactly
+// content_size bytes into output, which holds them; false when it does not.
+bool decode_block(const std::uint8_t* block, std::uint32_t stored_size, std::uint8_t* output,
+                  std::uint32_t content_size);
+
+}  // namespace zeltra::frame

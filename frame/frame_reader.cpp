@@ -1,0 +1,102 @@
+#include "frame/frame_reader.h"
+
+#include <exception>
+
+#include "frame/block_codec.h"
+#include "frame/buffer.h"
+#include "frame/content_hash.h"
+#include "frame/frame_error.h"
+#include "frame/frame_parser.h"
+#include "frame/ordered_workers.h"
+
+namespace zeltra::frame {
+namespace {
+
+struct DecodeJob {
+    BlockEntry block;
+    Buffer payload;
+    Buffer content;
+    bool decoded = false;
+};
+
+void decode_job(DecodeJob& job) {
+    if (job.block.raw) return;
+    job.content.reserve(job.block.content_size);
+    job.decoded = decode_block(job.payload.data(), job.block.stored_size, job.content.data(),
+                               job.block.content_size);
+}
+
+// Decodes the blocks of the frame whose header the parser has just read.
+void decode_frame(FrameParser& parser, ByteSink* output, unsigned threads, const ProgressFunction& progress,
+                  ReadTotals& totals) {
+    const std::uint32_t block_size = parser.header().block_size;
+    const WorkerPlan plan = plan_workers(threads, 2ull * block_size);
+    OrderedWorkers<DecodeJob> workers(plan.threads, plan.ring_length, decode_job);
+    ContentHash hash;
+    bool at_end_mark = false;
+    // A fault found while reading ahead waits until the blocks before it are
+    // done, so that the first fault in the file is the one reported.
+    std::exception_ptr read_error;
+    for (;;) {
+        while (!at_end_mark && !workers.full()) {
+            DecodeJob& job = workers.next_free();
+            try {
+                at_end_mark = !parser.next_block(job.block);
+                if (!at_end_mark) parser.read_payload(job.block, job.payload);
+            } catch (const FrameError&) {
+                read_error = std::current_exception();
+                at_end_mark = true;
+            }
+            if (at_end_mark) break;
+            workers.submit();
+        }
+        if (workers.empty()) break;
+        const DecodeJob& job = workers.wait_oldest();
+        if (!job.block.raw && !job.decoded) throw FrameError(damaged_block(job.block));
+        const std::uint8_t* content = job.block.raw ? job.payload.data() : job.content.data();
+        hash.update(content, job.block.content_size);
+        if (output != nullptr) output->write(content, job.block.content_size);
+        totals.content_size += job.block.content_size;
+        ++totals.blocks;
+        if (progress) progress(totals.content_size, parser.offset());
+        workers.release_oldest();
+    }
+    if (read_error) std::rethrow_exception(read_error);
+    parser.end_frame();
+    if (parser.stored_checksum() != hash.digest()) throw FrameError("checksum mismatch");
+}
+
+}  // namespace
+
+ReadTotals decompress_frames(ByteSource& input, ByteSink* output, unsigned threads,
+                             const ProgressFunction& progress) {
+    FrameParser parser(input);
+    ReadTotals totals;
+    while (parser.begin_frame()) {
+        decode_frame(parser, output, threads, progress, totals);
+        totals.checksum = parser.stored_checksum();
+    }
+    totals.frames = parser.frame_count();
+    totals.frame_size = parser.offset();
+    return totals;
+}
+
+ReadTotals list_frames(ByteSource& input) {
+    FrameParser parser(input);
+    ReadTotals totals;
+    while (parser.begin_frame()) {
+        BlockEntry block;
+        while (parser.next_block(block)) {
+            parser.skip_payload(block);
+            totals.content_size += block.content_size;
+            ++totals.blocks;
+        }
+        parser.end_frame();
+        totals.checksum = parser.stored_checksum();
+    }
+    totals.frames = parser.frame_count();
+    totals.frame_size = parser.offset();
+    return totals;
+}
+
+}  // namespace zeltra::frame

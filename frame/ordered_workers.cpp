@@ -1,0 +1,40 @@
+#include "frame/ordered_workers.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace zeltra::frame {
+
+std::thread start_quiet_thread(std::function<void()> body) {
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    std::thread thread(std::move(body));
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return thread;
+}
+
+namespace {
+
+std::uint64_t physical_memory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) return std::uint64_t{1} << 32;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+}
+
+}  // namespace
+
+WorkerPlan plan_workers(unsigned threads, std::uint64_t bytes_per_slot) {
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint64_t affordable = std::max<std::uint64_t>(2, physical_memory() / 4 / std::max<std::uint64_t>(1, bytes_per_slot));
+    const std::size_t ring = static_cast<std::size_t>(std::min<std::uint64_t>(2ull * threads, affordable));
+    return {static_cast<unsigned>(std::min<std::size_t>(threads, ring)), ring};
+}
+
+}  // namespace zeltra::frame
