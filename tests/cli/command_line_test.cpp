@@ -1,0 +1,51 @@
+// What zeltra says about itself: --help as the README shows it, --version,
+// and the order of options and files.
+#include <gtest/gtest.h>
+
+#include "support/tool_process.h"
+
+namespace zeltra::cli_test {
+namespace {
+
+using driver_test::read_file;
+using driver_test::write_file;
+
+class CommandLine : public ToolTest {};
+
+// The fenced block that follows the README line "$ zeltra --help".
+std::string help_in_readme() {
+    const std::string readme = read_file(ZELTRA_README);
+    const std::string start = "$ zeltra --help\n";
+    const std::size_t begin = readme.find(start);
+    if (begin == std::string::npos) return "";
+    const std::size_t end = readme.find("```", begin);
+    return readme.substr(begin + start.size(), end - begin - start.size());
+}
+
+TEST_F(CommandLine, HelpIsWhatTheReadmeShows) {
+    for (const char* option : {"--help", "-h"}) {
+        const ToolRun run = zeltra({option});
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.output, help_in_readme());
+        EXPECT_EQ(run.error, "");
+    }
+}
+
+TEST_F(CommandLine, VersionNamesTheToolAndTheFormat) {
+    const ToolRun run = zeltra({"-V"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, "zeltra 5.27 (.zlt frame format 1)\n");
+}
+
+TEST_F(CommandLine, OptionsAfterFilesAndDoubleDash) {
+    write_file(path("a"), "a");
+    write_file(path("-b"), "b");
+    // -k and -9 after the file still count; after "--", "-b" is a file.
+    EXPECT_EQ(zeltra({path("a"), "-k9", "--", "-b"}).exit_code, 1) << "-b is not in the test's directory";
+    EXPECT_EQ(directory_listing(), (std::vector<std::string>{"-b", "a", "a.zlt"}));
+    const ToolRun last_level_wins = zeltra({"-c", "-1", "-9", path("a")});
+    EXPECT_EQ(last_level_wins.output, zeltra({"-c", "-9", path("a")}).output);
+}
+
+}  // namespace
+}  // namespace zeltra::cli_test
