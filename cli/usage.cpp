@@ -1,20 +1,23 @@
 #include "cli/usage.h"
 
 #include <cstdio>
+#include <string>
 
 #include "codec/zeltra.h"
 #include "frame/frame_format.h"
+#include "frame/levels.h"
 
 namespace zeltra::cli {
 
 // The README shows this text as it stands; a test keeps the two equal.
 void print_help() {
-    std::fputs(
+    const std::string levels = "-" + std::to_string(frame::kMinLevel) + " ... -" + std::to_string(frame::kMaxLevel);
+    std::printf(
         "Usage: zeltra [OPTION]... [FILE]...\n"
         "Compress FILEs to FILE.zlt, or decompress FILE.zlt to FILE, keeping the inputs.\n"
         "With no FILE, or when FILE is -, read standard input and write standard output.\n"
         "\n"
-        "  -1 ... -9            level (default 6)\n"
+        "  %-20s level (default %d)\n"
         "  -z, --compress       compress (default)\n"
         "  -d, --decompress     decompress; also when invoked as unzeltra\n"
         "  -t, --test           decode and check; write nothing\n"
@@ -36,14 +39,11 @@ void print_help() {
         "  -V, --version        print the version and exit\n"
         "\n"
         "Exit status: 0 on success, 1 when an input failed, 2 for a bad command line.\n",
-        stdout);
+        levels.c_str(), frame::kDefaultLevel);
 }
 
 void print_version() {
-    LibraryInfo info;
-    get_library_info(&info);
-    std::printf("zeltra %u.%u (.zlt frame format %u)\n", info.revision_major, info.revision_minor,
-                static_cast<unsigned>(frame::kVersion));
+    std::printf("zeltra %s (.zlt frame format %u)\n", version_string(), static_cast<unsigned>(frame::kVersion));
 }
 
 }  // namespace zeltra::cli

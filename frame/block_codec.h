@@ -13,9 +13,8 @@ struct EncodedBlock {
     std::uint32_t stored_size;  // bytes in output, or the input's size when raw
 };
 
-// Compresses size bytes at the level into output. Throws std::bad_alloc when
-// the compressor cannot get its tables, so that memory never decides between
-// a compressed and a raw block.
+// Compresses size bytes at the level into output, or stores them raw when
+// compress_level gives nothing smaller.
 EncodedBlock encode_block(const std::uint8_t* input, std::uint32_t size, int level, Buffer& output);
 
 // Decodes a compressed block of stored_size bytes that must give exactly

@@ -2,6 +2,7 @@
 // and the order of options and files.
 #include <gtest/gtest.h>
 
+#include "codec/zeltra.h"
 #include "support/tool_process.h"
 
 namespace zeltra::cli_test {
@@ -34,7 +35,7 @@ TEST_F(CommandLine, HelpIsWhatTheReadmeShows) {
 TEST_F(CommandLine, VersionNamesTheToolAndTheFormat) {
     const ToolRun run = zeltra({"-V"});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.output, "zeltra 5.27 (.zlt frame format 1)\n");
+    EXPECT_EQ(run.output, std::string("zeltra ") + ZELTRA_VERSION_STRING + " (.zlt frame format 1)\n");
 }
 
 TEST_F(CommandLine, OptionsAfterFilesAndDoubleDash) {

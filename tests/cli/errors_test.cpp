@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "codec/zeltra.h"
 #include "support/tool_process.h"
 
 namespace zeltra::cli_test {
@@ -86,8 +87,8 @@ TEST_F(Errors, BadCommandLinesExitTwoAndTouchNothing) {
         {{"-x", path("a")}, "zeltra: invalid option -- 'x'"},
         {{"--frobnicate", path("a")}, "zeltra: unrecognized option '--frobnicate'"},
         {{path("a"), "-T"}, "zeltra: option requires an argument -- 'T'"},
-        {{"-0", path("a")}, "zeltra: invalid level 0 (1 to 9)"},
-        {{"-19", path("a")}, "zeltra: invalid level 19 (1 to 9)"},
+        {{"-0", path("a")}, "zeltra: invalid level 0 (1 to " + std::to_string(ZELTRA_MAX_LEVEL) + ")"},
+        {{"-99", path("a")}, "zeltra: invalid level 99 (1 to " + std::to_string(ZELTRA_MAX_LEVEL) + ")"},
         {{"-T", "-1", path("a")}, "zeltra: invalid thread count '-1'"},
         {{"-B", "63K", path("a")}, "zeltra: invalid block size '63K' (64K to 256M)"},
         {{"-B", "257M", path("a")}, "zeltra: invalid block size '257M' (64K to 256M)"},

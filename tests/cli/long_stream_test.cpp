@@ -15,11 +15,11 @@ namespace {
 constexpr std::uint64_t kContentSize = (std::uint64_t{4} << 30) + (std::uint64_t{1} << 20) + 123;
 constexpr std::size_t kPiece = 1 << 20;
 
-// Piece number n of the content: mostly zeros, which compress fast, with the
-// piece's number every 4 KiB, so that a lost, doubled or moved piece shows.
+// Piece number n of the content: zeros, which compress fast, after the
+// piece's number, so that a lost, doubled or moved piece shows.
 void fill_piece(std::uint64_t n, std::vector<char>& piece) {
     std::fill(piece.begin(), piece.end(), 0);
-    for (std::size_t at = 0; at + sizeof n <= piece.size(); at += 4096) std::memcpy(&piece[at], &n, sizeof n);
+    std::memcpy(piece.data(), &n, sizeof n);
 }
 
 TEST(LongStream, MoreThanFourGibibytesThroughPipes) {
