@@ -42,7 +42,7 @@ bool writes_data(Mode mode) { return mode == Mode::compress || mode == Mode::dec
 // An open input: the file, or standard input for "-".
 class Input {
 public:
-    Input(const std::string& name) : standard_(name == "-"), name_(standard_ ? kStandardInputName : name) {
+    explicit Input(const std::string& name) : standard_(name == "-"), name_(standard_ ? kStandardInputName : name) {
         if (standard_) {
             descriptor_ = STDIN_FILENO;
         } else {

@@ -13,9 +13,8 @@ enum LongOnly { kRemove = 256, kProgress, kNoProgress };
 
 const option kLongOptions[] = {
     {"compress", no_argument, nullptr, 'z'},       {"decompress", no_argument, nullptr, 'd'},
-    {"uncompress", no_argument, nullptr, 'd'},     {"test", no_argument, nullptr, 't'},
-    {"list", no_argument, nullptr, 'l'},           {"stdout", no_argument, nullptr, 'c'},
-    {"to-stdout", no_argument, nullptr, 'c'},      {"output", required_argument, nullptr, 'o'},
+    {"test", no_argument, nullptr, 't'},           {"list", no_argument, nullptr, 'l'},
+    {"stdout", no_argument, nullptr, 'c'},         {"output", required_argument, nullptr, 'o'},
     {"keep", no_argument, nullptr, 'k'},           {"rm", no_argument, nullptr, kRemove},
     {"force", no_argument, nullptr, 'f'},          {"threads", required_argument, nullptr, 'T'},
     {"block-size", required_argument, nullptr, 'B'}, {"quiet", no_argument, nullptr, 'q'},
