@@ -48,6 +48,8 @@ namespace {
 // Outputs above this size are not tried: the header's size is clamped to it.
 // Large enough for offsets of the farthest band (65536 and more).
 constexpr std::uint32_t kMaxOutput = 1u << 17;
+// Room for decompress_fast's wide copies past the last byte decoded.
+constexpr std::uint32_t kArenaSize = kMaxOutput + 16;
 constexpr std::uint8_t kFill = 0xA5;
 
 std::uint32_t load_le32(const std::uint8_t* p) {
@@ -55,16 +57,16 @@ std::uint32_t load_le32(const std::uint8_t* p) {
            std::uint32_t{p[3]} << 24;
 }
 
-// kMaxOutput bytes on the heap, handed out as a buffer of the last `size`
+// kArenaSize bytes on the heap, handed out as a buffer of the last `size`
 // bytes, filled with kFill; everything before it is poisoned.
 class Arena {
 public:
-    Arena() : storage_(new std::uint8_t[kMaxOutput]), start_(kMaxOutput) {
-        poison(0, kMaxOutput);
+    Arena() : storage_(new std::uint8_t[kArenaSize]), start_(kArenaSize) {
+        poison(0, kArenaSize);
     }
 
     std::uint8_t* filled(std::uint32_t size) {
-        const std::uint32_t start = kMaxOutput - size;
+        const std::uint32_t start = kArenaSize - size;
         if (start < start_) unpoison(start, start_ - start);
         if (start > start_) poison(start_, start - start_);
         start_ = start;
@@ -157,7 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // uncompressed_size when the checksum covers them.
     const std::uint32_t span = checksum != 0 ? uncompressed_size : result;
 
-    std::uint8_t* const fast = arenas[1].filled(span);
+    // decompress_fast's wide copies may store up to 15 bytes past the bytes
+    // it decodes, within uncompressed_size.
+    const std::uint32_t slack = std::min<std::uint32_t>(uncompressed_size - span, 15);
+    std::uint8_t* const fast = arenas[1].filled(span + slack);
     const std::uint32_t fast_result = zeltra::decompress_fast(data, fast);
     if (fast_result != result) disagree("decompress_fast result", result, fast_result);
     expect_same_bytes("decompress_fast", bounded, fast, span);

@@ -4,6 +4,7 @@
 // decompress_small.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -29,7 +30,10 @@ std::uint32_t bounded(const Bytes& block, std::uint32_t capacity) {
 void expect_refused(const Bytes& block) { EXPECT_EQ(bounded(block, header_size(block)), 0u); }
 
 // As the fuzzer does: when the bounded decoder accepts a block, the
-// unbounded decoders, with buffers of the bytes it may touch, agree.
+// unbounded decoders, with buffers of the bytes it may touch, agree. Those
+// are the bytes it decoded (all of uncompressed_size with a checksum), and
+// for decompress_fast up to 15 more within uncompressed_size, which its
+// wide copies may store past the bytes decoded.
 void expect_agreement_if_accepted(const Bytes& block, std::uint32_t capacity) {
     const Decoded b = decode_bounded(block, block.size(), capacity);
     if (b.result == 0) return;
@@ -37,9 +41,12 @@ void expect_agreement_if_accepted(const Bytes& block, std::uint32_t capacity) {
     ASSERT_LE(span, capacity);
     const Bytes expected(b.output.begin(), b.output.begin() + span);
     for (Decoder decoder : {Decoder::kFast, Decoder::kSmall}) {
-        const Decoded d = decode_with(decoder, block, span);
+        const std::uint32_t slack =
+            decoder == Decoder::kFast ? std::min<std::uint32_t>(header_size(block) - span, 15) : 0;
+        const Decoded d = decode_with(decoder, block, span + slack);
         EXPECT_EQ(d.result, b.result) << decoder_name(decoder) << " on " << hex(block);
-        EXPECT_TRUE(d.output == expected) << decoder_name(decoder) << " on " << hex(block);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), d.output.begin()))
+            << decoder_name(decoder) << " on " << hex(block);
     }
 }
 

@@ -1,12 +1,15 @@
-// The back-reference copy of the fast and the bounded decoder.
+// The back-reference copies of the fast and the bounded decoder.
 //
 // Byte-exact with the format's definition (length bytes, one at a time,
 // forward, from offset bytes back, so that an offset below the length
 // repeats a pattern), but moving 8 or 16 bytes at a time wherever that gives
-// the same bytes. It stores only into [destination, destination + length):
-// the caller's buffer may end right there.
+// the same bytes. copy_match stores only into [destination, destination +
+// length): the caller's buffer may end right there. copy_wide, for copies
+// far from the end of the output, stores whole 16-byte chunks and so may
+// write up to 15 bytes past the copy; the tokens after it overwrite them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -157,6 +160,36 @@ ZELTRA_ALWAYS_INLINE void copy_match(std::uint8_t* destination, std::uint32_t of
     } else {
         copy_match_rest(d, offset, length);
     }
+}
+
+// The bytes copy_wide stores for a copy of length bytes: length rounded up
+// to whole 16-byte chunks.
+inline constexpr std::size_t kWideChunk = 16;
+ZELTRA_ALWAYS_INLINE std::size_t wide_copy_size(std::uint32_t length) {
+    return (std::size_t{length} + kWideChunk - 1) & ~(kWideChunk - 1);
+}
+
+// Whether a copy at output position `at` of an output of `size` bytes may
+// go through copy_wide: its source lies 16 or more bytes back, so each
+// chunk reads only bytes already final, and its chunks end inside the
+// output.
+ZELTRA_ALWAYS_INLINE bool wide_copy_fits(std::size_t at, std::size_t size, std::uint32_t offset,
+                                         std::uint32_t length) {
+    return offset >= 2 * kWideChunk && at <= size && wide_copy_size(length) <= size - at;
+}
+
+// Copies length >= 1 bytes from offset >= 16 bytes back, in 16-byte chunks:
+// stores [destination, destination + wide_copy_size(length)).
+ZELTRA_ALWAYS_INLINE void copy_wide(std::uint8_t* destination, std::uint32_t offset,
+                                    std::uint32_t length) {
+    std::uint8_t* d = destination;
+    std::uint8_t* const end = destination + length;
+    do {
+        std::uint8_t chunk[kWideChunk];
+        std::memcpy(chunk, d - offset, kWideChunk);
+        std::memcpy(d, chunk, kWideChunk);
+        d += kWideChunk;
+    } while (d < end);
 }
 
 }  // namespace zeltra::decode

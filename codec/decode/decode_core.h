@@ -1,27 +1,39 @@
-// The token loop shared by decompress_fast and decompress_bounded.
+// The token loop shared by decompress_fast, decompress_bounded and
+// decompress_inplace_margin.
 //
-// One template, two instances: Bounded = false trusts the block, as
-// decompress_fast does (no test survives in its machine code); Bounded = true
-// adds the checks of decompress_bounded and reads through CheckedWords. The
+// One template: Checked = false trusts the block, as decompress_fast does (no
+// test survives in its machine code); Checked = true adds the checks of
+// decompress_bounded and reads through CheckedWords. A StoreHook sees every
+// store before it is made (its begin and end in the output and the reader,
+// so where the stream has been read to); with kStores false the loop only
+// reports them and writes nothing, which is how the in-place margin is
+// measured on exactly the stores and loads that decompress_fast makes. The
 // prefix tree, the coder state and the copies are written out once.
 //
-// Reading. At the start of every token at least 12 bits are made available:
-// the stream still holds at least that many (the shortest token is 6 bits
-// and an EndMarker of 12 must follow it; the EndMarker itself is 12), so no
-// word is loaded that the stream does not reach. With 12 bits in the buffer
-// a Literal, a ZeroByte, a NearByte, a ShortMatch, an EndMarker and the head
-// of every other token are decoded without a further load test.
+// Reading. A word is loaded only when the stream is known to reach it. At
+// the start of every token at least 12 bits are made available: the stream
+// still holds at least that many (an EndMarker of 12 bits ends it). With 12
+// bits in the buffer a Literal, a ZeroByte, a NearByte, a ShortMatch, an
+// EndMarker and the head of every other token are decoded without a further
+// load test. Every gamma code is followed by at least the 12 bits of an
+// EndMarker, so the reader may look 8 bits ahead in it.
 //
-// Blocks that compress_block never makes are decoded here, when Bounded is
+// Writing. A copy far from the end of the output (the output holds exactly
+// the header's uncompressed_size bytes) moves whole 16-byte chunks and may
+// store up to 15 bytes past its end, which the next tokens overwrite; near
+// the end every copy is exact.
+//
+// Blocks that compress_block never makes are decoded here, when Checked is
 // false, exactly as decompress_small decodes them: a Literal before any
 // LiteralWidthChange reads no value bits and stores 0x00; an index width of 0
 // reads no bits, one of 32 or more keeps the low 32 bits of the offset; gamma
 // values keep their low 32 bits; offsets and lengths wrap in 32-bit
-// arithmetic; offset 0 copies each byte onto itself. When Bounded is true
+// arithmetic; offset 0 copies each byte onto itself. When Checked is true
 // each of these, and every read past the block or write past the limit, is a
 // failure.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "codec/decode/copy_match.h"
@@ -30,14 +42,25 @@
 
 namespace zeltra::decode {
 
-// Decodes the stream read by `in` into output, writing below limit (only
-// looked at when Bounded). Returns the end of the bytes written, or null
-// when Bounded and the block fails.
-template <bool Bounded, class Words>
-ZELTRA_ALWAYS_INLINE std::uint8_t* decode_tokens(format::BitReader<Words>& in,
-                                                 std::uint8_t* const output,
-                                                 const std::uint8_t* const limit) {
-    std::uint8_t* op = output;
+// The hook of the decoders proper: stores, and looks at nothing.
+struct PlainStores {
+    static constexpr bool kStores = true;
+    template <class Reader>
+    void before_store(std::size_t, std::size_t, const Reader&) {}
+};
+
+// decode_tokens' result when Checked and the block fails.
+inline constexpr std::size_t kDecodeFailed = ~std::size_t{0};
+
+// Decodes the stream read by `in` into output, which holds the header's
+// `size` bytes; when Checked, never writes at or past `limit` (<= size).
+// Returns the number of bytes written, or kDecodeFailed when Checked and the
+// block fails.
+template <bool Checked, class Words, class StoreHook>
+ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
+                                               std::uint8_t* const output, const std::size_t size,
+                                               const std::size_t limit, StoreHook& hook) {
+    std::size_t at = 0;
     // Literal bytes are the top 1 + literal_width bits (prefix included)
     // plus literal_adjust: literal_base - 2^literal_width, modulo 256.
     std::uint32_t literal_width = 0;
@@ -45,30 +68,55 @@ ZELTRA_ALWAYS_INLINE std::uint8_t* decode_tokens(format::BitReader<Words>& in,
     std::uint32_t index_width = format::kInitialIndexWidth;
     std::uint32_t last_offset = format::kInitialLastOffset;
     bool too_wide = false;
+    // Bits a Match with a class value of 3 or more is sure to find in the
+    // stream from its start.
+    std::uint32_t match_bits = 18 + format::kInitialIndexWidth;
+
+    const auto store_byte = [&](std::uint8_t value) {
+        hook.before_store(at, at + 1, in);
+        if constexpr (StoreHook::kStores) output[at] = value;
+        ++at;
+    };
 
     for (;;) {
         in.ensure(12);
         const std::uint64_t head = in.peek();
         if (static_cast<std::int64_t>(head) < 0) {
             // 1: Literal.
-            if constexpr (Bounded) {
-                if (literal_width == 0 || op == limit) return nullptr;
+            if constexpr (Checked) {
+                if (literal_width == 0 || at == limit) return kDecodeFailed;
             }
-            *op++ = static_cast<std::uint8_t>(in.take(1 + literal_width) + literal_adjust);
+            store_byte(static_cast<std::uint8_t>(in.take(1 + literal_width) + literal_adjust));
             continue;
         }
 
         std::uint32_t offset;
         std::uint32_t length;
         if ((head >> 62) != 0) {
-            // 01: Match, RepeatMatch when the class value is 2.
-            in.skip(2);
-            const std::uint32_t class_value = in.read_gamma(too_wide);
-            if (class_value == 2) {
+            // 01: Match, RepeatMatch when the class value is 2 (bits 00).
+            if ((head >> 60) == 0b0100) {
+                in.skip(4);
                 offset = last_offset;
                 length = in.read_gamma(too_wide);
             } else {
-                offset = in.read_below(class_value - 3, index_width);
+                // A Match with a class value of 3 or more holds at least 6
+                // bits beside its index_width bits, and an EndMarker
+                // follows: match_bits of them are there to load, enough for
+                // most class values. The index_width bits and the 8 bits
+                // that the length code's read looks at come after the
+                // class value and before the EndMarker.
+                in.ensure(match_bits);
+                in.skip(2);
+                std::uint32_t class_value = in.take_short_gamma();
+                if (class_value == 0) class_value = in.read_gamma(too_wide);
+                if (index_width - 1 < 24) {
+                    in.ensure(index_width + 8);
+                    offset = static_cast<std::uint32_t>(std::uint64_t{class_value - 3}
+                                                            << index_width |
+                                                        in.take(index_width));
+                } else {
+                    offset = in.read_below(class_value - 3, index_width);
+                }
                 last_offset = offset;
                 length = in.read_gamma(too_wide);
                 // Band bias: 4 up to 127, then 0, 1 from 639, 2 from 14335,
@@ -76,8 +124,8 @@ ZELTRA_ALWAYS_INLINE std::uint8_t* decode_tokens(format::BitReader<Words>& in,
                 length += (offset <= 127 ? 4u : 0u) + (offset >= 0x27F) + (offset >= 0x37FF) +
                           (offset >= 0x10000);
             }
-            if constexpr (Bounded) {
-                if (too_wide) return nullptr;
+            if constexpr (Checked) {
+                if (too_wide) return kDecodeFailed;
             }
         } else if ((head >> 61) != 0) {
             // 001 and a 4-bit code k.
@@ -85,39 +133,42 @@ ZELTRA_ALWAYS_INLINE std::uint8_t* decode_tokens(format::BitReader<Words>& in,
             in.skip(7);
             if (k >= 2) {
                 // NearByte from k - 1 back; last_offset stays.
-                if constexpr (Bounded) {
-                    if (op == limit || k - 1 > static_cast<std::uint32_t>(op - output))
-                        return nullptr;
+                if constexpr (Checked) {
+                    if (at == limit || k - 1 > at) return kDecodeFailed;
                 }
-                *op = op[-static_cast<std::ptrdiff_t>(k - 1)];
-                ++op;
+                hook.before_store(at, at + 1, in);
+                if constexpr (StoreHook::kStores) output[at] = output[at - (k - 1)];
+                ++at;
                 continue;
             }
             if (k == 1) {
                 // ZeroByte.
-                if constexpr (Bounded) {
-                    if (op == limit) return nullptr;
+                if constexpr (Checked) {
+                    if (at == limit) return kDecodeFailed;
                 }
-                *op++ = 0;
+                store_byte(0);
                 continue;
             }
             if (in.take(1) != 0) {
                 // LiteralBlock: runs of 256 raw bytes while the continue bit is 1.
                 do {
-                    if constexpr (Bounded) {
-                        if (limit - op < static_cast<std::ptrdiff_t>(format::kLiteralRunLength))
-                            return nullptr;
+                    if constexpr (Checked) {
+                        if (limit - at < format::kLiteralRunLength) return kDecodeFailed;
                     }
                     for (std::uint32_t i = 0; i < format::kLiteralRunLength / 4; ++i) {
                         const std::uint32_t four = in.read(32);
-                        op[0] = static_cast<std::uint8_t>(four >> 24);
-                        op[1] = static_cast<std::uint8_t>(four >> 16);
-                        op[2] = static_cast<std::uint8_t>(four >> 8);
-                        op[3] = static_cast<std::uint8_t>(four);
-                        op += 4;
+                        hook.before_store(at, at + 4, in);
+                        if constexpr (StoreHook::kStores) {
+                            std::uint8_t* const p = output + at;
+                            p[0] = static_cast<std::uint8_t>(four >> 24);
+                            p[1] = static_cast<std::uint8_t>(four >> 16);
+                            p[2] = static_cast<std::uint8_t>(four >> 8);
+                            p[3] = static_cast<std::uint8_t>(four);
+                        }
+                        at += 4;
                     }
                 } while (in.read(1) != 0);
-            } else if (in.take(1) != 0) {
+            } else if (in.read(1) != 0) {
                 // LiteralWidthChange to width 8, base 0.
                 literal_width = 8;
                 literal_adjust = 0;
@@ -142,27 +193,32 @@ ZELTRA_ALWAYS_INLINE std::uint8_t* decode_tokens(format::BitReader<Words>& in,
             } else {
                 // IndexWidthChange: m + 3 bits.
                 index_width = in.read(m + 3);
-                if constexpr (Bounded) {
-                    if (index_width == 0 || index_width >= 32) return nullptr;
+                if constexpr (Checked) {
+                    if (index_width == 0 || index_width >= 32) return kDecodeFailed;
                 }
+                match_bits = index_width < 14 ? 18 + index_width : 32;
                 continue;
             }
         }
 
         // The copy shared by every back-reference.
-        if constexpr (Bounded) {
-            if (offset > static_cast<std::uint32_t>(op - output) ||
-                length > static_cast<std::uint32_t>(limit - op))
-                return nullptr;
+        if constexpr (Checked) {
+            if (offset > at || length > limit - at) return kDecodeFailed;
         }
-        copy_match(op, offset, length);
-        op += length;
+        if (wide_copy_fits(at, size, offset, length)) {
+            hook.before_store(at, at + wide_copy_size(length), in);
+            if constexpr (StoreHook::kStores) copy_wide(output + at, offset, length);
+        } else {
+            hook.before_store(at, at + length, in);
+            if constexpr (StoreHook::kStores) copy_match(output + at, offset, length);
+        }
+        at += length;
     }
 
-    if constexpr (Bounded) {
-        if (in.overrun()) return nullptr;
+    if constexpr (Checked) {
+        if (in.overrun()) return kDecodeFailed;
     }
-    return op;
+    return at;
 }
 
 }  // namespace zeltra::decode

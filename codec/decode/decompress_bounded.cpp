@@ -23,9 +23,11 @@ extern "C" ZELTRA_API std::uint32_t zeltra_decompress_bounded(const std::uint8_t
         capacity < header.uncompressed_size ? capacity : header.uncompressed_size;
     format::BitReader<format::CheckedWords> in(
         format::CheckedWords(block + kBlockHeaderSize, block + block_size));
-    const std::uint8_t* const end = decode::decode_tokens<true>(in, output, output + room);
-    if (end == nullptr) return 0;
-    return decode::checked_result(block, output, static_cast<std::uint32_t>(end - output));
+    decode::PlainStores stores;
+    const std::size_t written = decode::decode_tokens<true>(in, output, room, room, stores);
+    if (written == decode::kDecodeFailed) return 0;
+    return decode::checked_result(header.checksum, header.uncompressed_size, output,
+                                  static_cast<std::uint32_t>(written));
 }
 
 }  // namespace zeltra

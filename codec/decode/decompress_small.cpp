@@ -163,7 +163,9 @@ extern "C" ZELTRA_API ZELTRA_SMALL_CODE std::uint32_t zeltra_decompress_small(
         for (; length != 0; --length, ++op) *op = op[-static_cast<std::ptrdiff_t>(offset)];
     }
 
-    return decode::checked_result(block, output, static_cast<std::uint32_t>(op - output));
+    return decode::checked_result(format::load_le32(block + format::kChecksumOffset),
+                                  format::load_le32(block + format::kSizeOffset), output,
+                                  static_cast<std::uint32_t>(op - output));
 }
 
 }  // namespace zeltra

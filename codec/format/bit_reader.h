@@ -15,28 +15,52 @@
 //   caller turns into a failure. Zero bits always lead a decoder to an
 //   EndMarker (or a failure) within a few tokens, so the caller need not
 //   test after every load.
+//
+// Every member is inline and none takes the reader's address out of line,
+// so a decoder's reader lives in registers.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "codec/format/block_format.h"
 
 #if defined(__GNUC__)
 #define ZELTRA_ALWAYS_INLINE [[gnu::always_inline]] inline
 #define ZELTRA_NOINLINE [[gnu::noinline]]
+#define ZELTRA_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #else
 #define ZELTRA_ALWAYS_INLINE inline
 #define ZELTRA_NOINLINE
+#define ZELTRA_UNLIKELY(x) (x)
 #endif
 
 namespace zeltra::format {
+
+// One stream word: an unaligned load through memcpy, in the machine's byte
+// order, turned into the value of the four little-endian bytes.
+ZELTRA_ALWAYS_INLINE std::uint32_t load_word(const std::uint8_t* p) {
+#if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+#elif defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) && \
+    __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ && defined(__GNUC__)
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return __builtin_bswap32(word);
+#else
+    return load_le32(p);
+#endif
+}
 
 class UncheckedWords {
 public:
     explicit UncheckedWords(const std::uint8_t* position) : position_(position) {}
 
     ZELTRA_ALWAYS_INLINE std::uint32_t next() {
-        const std::uint32_t word = load_le32(position_);
+        const std::uint32_t word = load_word(position_);
         position_ += 4;
         return word;
     }
@@ -54,7 +78,7 @@ public:
 
     ZELTRA_ALWAYS_INLINE std::uint32_t next() {
         if (end_ - position_ >= 4) {
-            const std::uint32_t word = load_le32(position_);
+            const std::uint32_t word = load_word(position_);
             position_ += 4;
             return word;
         }
@@ -70,13 +94,46 @@ private:
     bool overrun_ = false;
 };
 
+// The interleaved gamma code, 8 bits (4 pairs) at a time. Entry for the
+// next 8 bits: when one of their pairs has a continue bit 0, kGammaStop is
+// set, bits 0-7 hold the value of a code that starts there (a 1, then the
+// data bits), bits 8-15 the data bits alone and bits 16-23 the number of
+// bits the code takes; otherwise bits 8-15 hold the 4 data bits and the
+// code goes on past these 8 bits.
+inline constexpr std::uint32_t kGammaStop = 1u << 24;
+
+struct GammaTable {
+    std::uint32_t entry[256];
+};
+
+constexpr GammaTable make_gamma_table() {
+    GammaTable table{};
+    for (std::uint32_t bits = 0; bits < 256; ++bits) {
+        std::uint32_t data = 0;
+        std::uint32_t pairs = 0;
+        bool stop = false;
+        while (pairs < 4 && !stop) {
+            const std::uint32_t pair = bits >> (6 - 2 * pairs) & 3;
+            data = data << 1 | pair >> 1;
+            ++pairs;
+            stop = (pair & 1) == 0;
+        }
+        table.entry[bits] = stop ? kGammaStop | (2 * pairs) << 16 | data << 8 |
+                                       (1u << pairs | data)
+                                 : data << 8;
+    }
+    return table;
+}
+
+inline constexpr GammaTable kGammaTable = make_gamma_table();
+
 template <class Words>
 class BitReader {
 public:
     explicit BitReader(Words words) : words_(words) {}
 
     // Makes at least n bits (n <= 32) available, loading one word when fewer
-    // are. Ask only for bits the stream is certain to consume.
+    // are. Ask only for bits the stream is certain to hold.
     ZELTRA_ALWAYS_INLINE void ensure(std::uint32_t n) {
         if (count_ < n) refill();
     }
@@ -109,31 +166,44 @@ public:
     // would compute them in 32-bit arithmetic.
     ZELTRA_ALWAYS_INLINE std::uint32_t read_below(std::uint32_t high, std::uint32_t n) {
         if (n - 1 < 32) return static_cast<std::uint32_t>(std::uint64_t{high} << n | read(n));
-        return read_below_in_steps(high, n);
+        std::uint64_t value = high;
+        while (n != 0) {
+            const std::uint32_t step = n < 16 ? n : 16;
+            value = value << step | read(step);
+            n -= step;
+        }
+        return static_cast<std::uint32_t>(value);
     }
 
-    // The interleaved gamma code, accumulated in 32 bits (so a value
-    // with more than 31 data bits keeps its low 32 bits). Sets too_wide when
-    // the value has more than 31 data bits; never clears it.
-    //
-    // Up to 16 pairs at a time: the first pair whose continue bit is 0 is
-    // found with one count of leading zeros, and the data bits are gathered
-    // from every other position with a few shifts and masks. The bits past
-    // available() are 0, so they look like continue bits of 0: a stop found
-    // there only means that the code goes on past the buffered bits.
+    // The interleaved gamma code, accumulated in 32 bits (so a value with
+    // more than 31 data bits keeps its low 32 bits). Sets too_wide when the
+    // value has more than 31 data bits; never clears it. Looks 8 bits ahead:
+    // the caller must know that the stream holds 8 more bits (every gamma
+    // code of a block is followed by an EndMarker's 12 at least).
     ZELTRA_ALWAYS_INLINE std::uint32_t read_gamma(bool& too_wide) {
-        ensure(2);
+        ensure(8);
+        const std::uint32_t entry = kGammaTable.entry[bits_ >> 56];
+        if (entry & kGammaStop) {
+            skip(entry >> 16 & 0xFF);
+            return entry & 0xFF;
+        }
+        return read_long_gamma(entry, too_wide);
+    }
+
+    // A gamma code of up to 16 pairs that lies wholly in the available
+    // bits, in one step: the first pair whose continue bit is 0 is found
+    // with one count of leading zeros, and the data bits are gathered from
+    // every other position with a few shifts and masks, off the path that
+    // the next field waits for. Returns 0, taking nothing, for a code that
+    // goes on past the available bits or past 16 pairs.
+    ZELTRA_ALWAYS_INLINE std::uint32_t take_short_gamma() {
         const auto top = static_cast<std::uint32_t>(bits_ >> 32);
         const std::uint32_t stops = ~top & 0x55555555u;
-        if (stops != 0) {
-            const std::uint32_t taken =
-                (static_cast<std::uint32_t>(__builtin_clz(stops)) + 1) >> 1;
-            if (2 * taken <= count_) {
-                skip(2 * taken);
-                return std::uint32_t{1} << taken | gather_data_bits(top) >> (16 - taken);
-            }
-        }
-        return read_long_gamma(too_wide);
+        if (stops == 0) return 0;
+        const std::uint32_t pairs = (static_cast<std::uint32_t>(__builtin_clz(stops)) + 1) >> 1;
+        if (2 * pairs > count_) return 0;
+        skip(2 * pairs);
+        return std::uint32_t{1} << pairs | gather_data_bits(top) >> (16 - pairs);
     }
 
     bool overrun() const { return words_.overrun(); }
@@ -151,37 +221,22 @@ private:
         return (data | data >> 8) & 0x0000FFFFu;
     }
 
-    // read_below for widths of 0 and of 33 or more, 16 bits at a time.
-    ZELTRA_NOINLINE std::uint32_t read_below_in_steps(std::uint32_t high, std::uint32_t n) {
-        std::uint64_t value = high;
-        while (n != 0) {
-            const std::uint32_t step = n < 16 ? n : 16;
-            value = value << step | read(step);
-            n -= step;
-        }
-        return static_cast<std::uint32_t>(value);
-    }
-
-    // A gamma code that goes on past the buffered bits: as many whole pairs
-    // as the buffer holds (at most 16) per step.
-    ZELTRA_NOINLINE std::uint32_t read_long_gamma(bool& too_wide) {
+    // A gamma code longer than 4 pairs: 4 data bits per step while the
+    // pairs go on. entry is the table's entry for the first 8 bits.
+    ZELTRA_ALWAYS_INLINE std::uint32_t read_long_gamma(std::uint32_t entry, bool& too_wide) {
         std::uint32_t value = 1;
         std::uint32_t pairs = 0;
-        for (;;) {
-            ensure(2);
-            const std::uint32_t whole_pairs = count_ >= 32 ? 16 : count_ >> 1;
-            const auto top = static_cast<std::uint32_t>(bits_ >> 32);
-            const std::uint32_t stops =
-                ~top & 0x55555555u & (~std::uint32_t{0} << (32 - 2 * whole_pairs));
-            const std::uint32_t taken =
-                stops != 0 ? (static_cast<std::uint32_t>(__builtin_clz(stops)) + 1) >> 1
-                           : whole_pairs;
-            value = value << taken | gather_data_bits(top) >> (16 - taken);
-            pairs += taken;
-            skip(2 * taken);
-            if (stops != 0) break;
+        while (!(entry & kGammaStop)) {
+            value = value << 4 | entry >> 8;
+            pairs += 4;
+            skip(8);
+            ensure(8);
+            entry = kGammaTable.entry[bits_ >> 56];
         }
-        too_wide |= pairs > 31;
+        const std::uint32_t taken = entry >> 17 & 0x7F;
+        value = value << taken | (entry >> 8 & 0xFF);
+        skip(2 * taken);
+        too_wide |= pairs + taken > 31;
         return value;
     }
 
