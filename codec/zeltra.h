@@ -118,6 +118,16 @@ ZELTRA_API uint32_t zeltra_decompress_small(const uint8_t* block, uint8_t* outpu
 ZELTRA_API uint32_t zeltra_decompress_bounded(const uint8_t* block, uint32_t block_size,
                                               uint8_t* output, uint32_t capacity);
 
+/* For decoding in place: the smallest M such that zeltra_decompress_fast,
+ * given a block of block_size bytes copied to the last block_size bytes of
+ * a buffer of uncompressed_size + M bytes, decodes it into the start of the
+ * same buffer, every store it makes landing only on block bytes it has
+ * already read. M is at least block_size - uncompressed_size when that is
+ * positive. Returns 0xFFFFFFFF for a block that zeltra_decompress_bounded
+ * refuses, whatever its checksum (which the decode in place then checks).
+ * Reads only the block_size bytes of block and writes nothing. */
+ZELTRA_API uint32_t zeltra_decompress_inplace_margin(const uint8_t* block, uint32_t block_size);
+
 /* The header's uncompressed_size, or 0 for a null pointer or a wrong magic.
  * Reads no more than the first 6 bytes of block and checks nothing else. */
 ZELTRA_API uint32_t zeltra_get_uncompressed_size(const uint8_t* block);
@@ -170,6 +180,11 @@ inline std::uint32_t decompress_small(const std::uint8_t* block, std::uint8_t* o
 inline std::uint32_t decompress_bounded(const std::uint8_t* block, std::uint32_t block_size,
                                         std::uint8_t* output, std::uint32_t capacity) {
     return zeltra_decompress_bounded(block, block_size, output, capacity);
+}
+
+inline std::uint32_t decompress_inplace_margin(const std::uint8_t* block,
+                                               std::uint32_t block_size) {
+    return zeltra_decompress_inplace_margin(block, block_size);
 }
 
 inline std::uint32_t get_uncompressed_size(const std::uint8_t* block) {

@@ -162,34 +162,67 @@ ZELTRA_ALWAYS_INLINE void copy_match(std::uint8_t* destination, std::uint32_t of
     }
 }
 
-// The bytes copy_wide stores for a copy of length bytes: length rounded up
-// to whole 16-byte chunks.
+// Copies far from the end of the output move whole 16-byte chunks. The
+// last chunk keeps the bytes past the copy as they were (it merges them
+// in), so a wide copy changes no byte outside the copy, but it does store
+// wide_copy_size(length) bytes from the destination on.
 inline constexpr std::size_t kWideChunk = 16;
 ZELTRA_ALWAYS_INLINE std::size_t wide_copy_size(std::uint32_t length) {
     return (std::size_t{length} + kWideChunk - 1) & ~(kWideChunk - 1);
 }
 
 // Whether a copy at output position `at` of an output of `size` bytes may
-// go through copy_wide: its source lies 16 or more bytes back, so each
-// chunk reads only bytes already final, and its chunks end inside the
-// output.
+// go through copy_wide: its source lies 32 or more bytes back (each chunk
+// reads only bytes already final, and none that the previous chunk or copy
+// has just stored), and its chunks end inside the output.
 ZELTRA_ALWAYS_INLINE bool wide_copy_fits(std::size_t at, std::size_t size, std::uint32_t offset,
                                          std::uint32_t length) {
     return offset >= 2 * kWideChunk && at <= size && wide_copy_size(length) <= size - at;
 }
 
-// Copies length >= 1 bytes from offset >= 16 bytes back, in 16-byte chunks:
-// stores [destination, destination + wide_copy_size(length)).
+namespace copy_detail {
+
+#if defined(__GNUC__)
+// 16 bytes as one value; with no vector unit the compiler uses scalars.
+typedef std::uint8_t Chunk __attribute__((vector_size(16)));
+
+ZELTRA_ALWAYS_INLINE void move_chunk_merging(std::uint8_t* d, const std::uint8_t* s,
+                                             std::uint32_t count) {
+    static constexpr Chunk kIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    Chunk copied;
+    Chunk kept;
+    std::memcpy(&copied, s, kWideChunk);
+    std::memcpy(&kept, d, kWideChunk);
+    const Chunk from_source = kIndex < static_cast<std::uint8_t>(count);
+    const Chunk merged = (copied & from_source) | (kept & ~from_source);
+    std::memcpy(d, &merged, kWideChunk);
+}
+#else
+ZELTRA_ALWAYS_INLINE void move_chunk_merging(std::uint8_t* d, const std::uint8_t* s,
+                                             std::uint32_t count) {
+    std::uint8_t chunk[kWideChunk];
+    std::memcpy(chunk, d, kWideChunk);
+    std::memcpy(chunk, s, count);
+    std::memcpy(d, chunk, kWideChunk);
+}
+#endif
+
+}  // namespace copy_detail
+
+// Copies length >= 1 bytes from offset >= 32 bytes back in 16-byte chunks;
+// stores [destination, destination + wide_copy_size(length)), changing only
+// the copy's own bytes.
 ZELTRA_ALWAYS_INLINE void copy_wide(std::uint8_t* destination, std::uint32_t offset,
                                     std::uint32_t length) {
     std::uint8_t* d = destination;
-    std::uint8_t* const end = destination + length;
-    do {
+    while (length > kWideChunk) {
         std::uint8_t chunk[kWideChunk];
         std::memcpy(chunk, d - offset, kWideChunk);
         std::memcpy(d, chunk, kWideChunk);
         d += kWideChunk;
-    } while (d < end);
+        length -= kWideChunk;
+    }
+    copy_detail::move_chunk_merging(d, d - offset, length);
 }
 
 }  // namespace zeltra::decode
