@@ -40,6 +40,11 @@ struct FrameHeader {
 // Writes the header to out, which holds kMaxHeaderSize bytes; returns its length.
 std::size_t encode_header(const FrameHeader& header, std::uint8_t* out);
 
+// The number of blocks that content_size bytes take.
+inline std::uint64_t block_count(std::uint64_t content_size, std::uint32_t block_size) {
+    return content_size / block_size + (content_size % block_size != 0);
+}
+
 inline std::uint32_t block_prefix(bool raw, std::uint32_t stored_size) {
     return stored_size | (raw ? kRawBlockFlag : 0u);
 }

@@ -1,6 +1,8 @@
 #include "frame/frame_reader.h"
 
 #include <exception>
+#include <memory>
+#include <optional>
 
 #include "frame/block_codec.h"
 #include "frame/buffer.h"
@@ -26,12 +28,27 @@ void decode_job(DecodeJob& job) {
                                job.block.content_size);
 }
 
+using DecodeWorkers = OrderedWorkers<DecodeJob>;
+
+// The workers for the frame whose header the parser has just read: those of
+// the frame before when they suit it, so that many small frames do not each
+// start threads of their own.
+DecodeWorkers& workers_for_frame(const FrameHeader& header, unsigned threads, std::unique_ptr<DecodeWorkers>& workers,
+                                 WorkerPlan& plan) {
+    std::optional<std::uint64_t> blocks;
+    if (header.content_size) blocks = block_count(*header.content_size, header.block_size);
+    const WorkerPlan wanted = plan_workers(threads, 2ull * header.block_size, blocks);
+    if (!workers || !(wanted == plan)) {
+        workers.reset();
+        workers = std::make_unique<DecodeWorkers>(wanted.threads, wanted.ring_length, decode_job);
+        plan = wanted;
+    }
+    return *workers;
+}
+
 // Decodes the blocks of the frame whose header the parser has just read.
-void decode_frame(FrameParser& parser, ByteSink* output, unsigned threads, const ProgressFunction& progress,
+void decode_frame(FrameParser& parser, DecodeWorkers& workers, ByteSink* output, const ProgressFunction& progress,
                   ReadTotals& totals) {
-    const std::uint32_t block_size = parser.header().block_size;
-    const WorkerPlan plan = plan_workers(threads, 2ull * block_size);
-    OrderedWorkers<DecodeJob> workers(plan.threads, plan.ring_length, decode_job);
     ContentHash hash;
     bool at_end_mark = false;
     // A fault found while reading ahead waits until the blocks before it are
@@ -72,8 +89,10 @@ ReadTotals decompress_frames(ByteSource& input, ByteSink* output, unsigned threa
                              const ProgressFunction& progress) {
     FrameParser parser(input);
     ReadTotals totals;
+    std::unique_ptr<DecodeWorkers> workers;
+    WorkerPlan plan{};
     while (parser.begin_frame()) {
-        decode_frame(parser, output, threads, progress, totals);
+        decode_frame(parser, workers_for_frame(parser.header(), threads, workers, plan), output, progress, totals);
         totals.checksum = parser.stored_checksum();
     }
     totals.frames = parser.frame_count();

@@ -54,7 +54,9 @@ FrameTotals compress_frame(ByteSource& input, ByteSink& output, const CompressSe
     writer.write(header, encode_header(FrameHeader{block_size, content_size}, header));
 
     // Each slot holds a block and its compressed form.
-    const WorkerPlan plan = plan_workers(settings.threads, 2ull * block_size + 4);
+    std::optional<std::uint64_t> blocks;
+    if (content_size) blocks = block_count(*content_size, block_size);
+    const WorkerPlan plan = plan_workers(settings.threads, 2ull * block_size + 4, blocks);
     const int level = settings.level;
     OrderedWorkers<CompressJob> workers(plan.threads, plan.ring_length, [level](CompressJob& job) {
         job.encoded = encode_block(job.content.data(), job.content_size, level, job.compressed);

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -111,11 +112,15 @@ private:
 
 // How many threads and ring slots to use for threads (0: one per core) when
 // each slot needs about bytes_per_slot: two slots per thread, fewer when that
-// would take more than a quarter of the machine's memory.
+// would take more than a quarter of the machine's memory, and no more
+// threads than there are blocks when their number is known.
 struct WorkerPlan {
     unsigned threads;
     std::size_t ring_length;
+    bool operator==(const WorkerPlan& other) const {
+        return threads == other.threads && ring_length == other.ring_length;
+    }
 };
-WorkerPlan plan_workers(unsigned threads, std::uint64_t bytes_per_slot);
+WorkerPlan plan_workers(unsigned threads, std::uint64_t bytes_per_slot, std::optional<std::uint64_t> blocks);
 
 }  // namespace zeltra::frame
