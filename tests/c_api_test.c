@@ -55,7 +55,7 @@ static void make_input(uint8_t* input) {
     memcpy(input + kHalf, input, kHalf);
 }
 
-/* Each decoder gives back the input. */
+/* Each decoder gives back the input, also in place. */
 static void check_decoders(const uint8_t* block, uint32_t length, const uint8_t* input) {
     uint8_t* output = malloc(kSize);
     CHECK(zeltra_get_uncompressed_size(block) == kSize);
@@ -70,6 +70,17 @@ static void check_decoders(const uint8_t* block, uint32_t length, const uint8_t*
     /* Without the word that holds its end the block is refused. */
     CHECK(zeltra_decompress_bounded(block, length - 1, output, kSize) == 0);
     free(output);
+
+    /* In place: the block at the end of a buffer larger by the margin. */
+    const uint32_t margin = zeltra_decompress_inplace_margin(block, length);
+    CHECK(zeltra_decompress_inplace_margin(block, length - 1) == 0xFFFFFFFFu);
+    CHECK(margin != 0xFFFFFFFFu);
+    if (margin == 0xFFFFFFFFu) return;
+    uint8_t* buffer = malloc(kSize + margin);
+    memcpy(buffer + kSize + margin - length, block, length);
+    CHECK(zeltra_decompress_fast(buffer + kSize + margin - length, buffer) == kSize &&
+          memcmp(buffer, input, kSize) == 0);
+    free(buffer);
 }
 
 int main(void) {
