@@ -15,10 +15,10 @@ void append(Codecs& to, Codecs from) {
 
 }  // namespace
 
-CodecList make_codec_list() {
+CodecList make_codec_list(const std::vector<int>& zeltra_levels) {
     CodecList list;
     list.codecs.push_back(make_memcpy_codec());
-    append(list.codecs, make_zeltra_codecs());
+    append(list.codecs, make_zeltra_codecs(zeltra_levels));
     // CMake defines ZELTRA_BENCH_HAVE_<PEER> for each peer library it found.
 #ifdef ZELTRA_BENCH_HAVE_ZLIB
     append(list.codecs, make_zlib_codecs());

@@ -13,6 +13,7 @@ struct CodecList {
     std::vector<std::string> missing_peers;  // peers this program was built without
 };
 
-CodecList make_codec_list();
+// ZELTRA at the given levels, then the peers this program was built with.
+CodecList make_codec_list(const std::vector<int>& zeltra_levels);
 
 }  // namespace bench

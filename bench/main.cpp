@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     }
     try {
         const std::vector<std::string> files = bench::expand_inputs(options.inputs);
-        bench::CodecList list = bench::make_codec_list();
+        bench::CodecList list = bench::make_codec_list(options.zeltra_levels);
         const std::unique_ptr<bench::Report> report =
             options.csv ? bench::make_csv_report(std::cout, std::cerr) : bench::make_markdown_report(std::cout);
         report->begin(bench::describe_machine(), options.timer);

@@ -31,6 +31,28 @@ int parse_count(const std::string& option, const std::string& text) {
     return static_cast<int>(count);
 }
 
+// "1-9", "1,3,6,9" or a mix: levels from 1 to 9, each listed once, ascending.
+std::vector<int> parse_levels(const std::string& option, const std::string& text) {
+    bool chosen[10] = {};
+    std::istringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        const std::size_t dash = item.find('-');
+        const std::string first = item.substr(0, dash);
+        const std::string last = dash == std::string::npos ? first : item.substr(dash + 1);
+        const bool digits = first.size() == 1 && last.size() == 1 && first[0] >= '1' &&
+                            first[0] <= '9' && last[0] >= first[0] && last[0] <= '9';
+        if (!digits) throw UsageError(option + " wants levels 1 to 9 such as 1-9 or 1,3,6,9, not \"" + text + "\"");
+        for (int level = first[0] - '0'; level <= last[0] - '0'; ++level) chosen[level] = true;
+    }
+    std::vector<int> levels;
+    for (int level = 1; level <= 9; ++level) {
+        if (chosen[level]) levels.push_back(level);
+    }
+    if (levels.empty()) throw UsageError(option + " needs at least one level");
+    return levels;
+}
+
 }  // namespace
 
 Options parse_options(int argc, const char* const* argv) {
@@ -48,6 +70,8 @@ Options parse_options(int argc, const char* const* argv) {
             options.timer.min_seconds = parse_seconds(argument, value_of(argument, index, argc, argv));
         } else if (argument == "--repetitions") {
             options.timer.repetitions = parse_count(argument, value_of(argument, index, argc, argv));
+        } else if (argument == "--levels") {
+            options.zeltra_levels = parse_levels(argument, value_of(argument, index, argc, argv));
         } else if (argument == "--quick") {
             options.timer.min_seconds = 0;
         } else if (argument == "--help" || argument == "-h") {
@@ -77,6 +101,8 @@ std::string usage_text() {
            "  --repetitions N    keep the fastest of N repetitions (default " +
            std::to_string(defaults.repetitions) +
            ")\n"
+           "  --levels LIST      ZELTRA levels to measure, such as 1-9 or 1,3,6,9\n"
+           "                     (default 1,3,6,9)\n"
            "  --quick            one call each, for a smoke test (--min-time 0)\n"
            "  --help             this text\n";
 }

@@ -57,9 +57,9 @@ private:
 
 }  // namespace
 
-Codecs make_zeltra_codecs() {
+Codecs make_zeltra_codecs(const std::vector<int>& levels) {
     Codecs codecs;
-    for (int level : {1, 3, 6, 9}) codecs.push_back(std::make_unique<ZeltraCodec>(level));
+    for (const int level : levels) codecs.push_back(std::make_unique<ZeltraCodec>(level));
     return codecs;
 }
 

@@ -80,8 +80,8 @@ extern "C" {
  * zeltra_get_needed_buffer_size(size) bytes; the block never grows beyond
  * them. window is how far back a match may reach: clamped to
  * 1024 .. 268435454, then to at most size, giving W. The working tables,
- * 262144 + 17 * (W + 1) bytes in three pieces, come from alloc and all go
- * back to release before the call returns. progress may be null.
+ * at most 262144 + 17 * (W + 1) bytes in three pieces, come from alloc and
+ * all go back to release before the call returns. progress may be null.
  * no_checksum == 1 leaves the header's checksum at 0. Returns the block
  * length (10 + 4k bytes), or 0 for an empty input, a null alloc or release,
  * an input that cannot be made smaller, memory that cannot be obtained, or

@@ -103,7 +103,7 @@ TEST(CompressBlock, TheOutputBoundHoldsAtStepEndsOnly) {
     EXPECT_EQ(decoded.output, input);
 }
 
-TEST(CompressBlock, AsksForTwoTablesAndReturnsThemInOrder) {
+TEST(CompressBlock, AsksForThreeTablesAndReturnsThemInOrder) {
     const struct {
         std::uint32_t window, size, effective;
     } cases[] = {
@@ -121,10 +121,14 @@ TEST(CompressBlock, AsksForTwoTablesAndReturnsThemInOrder) {
                            test::recording_free, nullptr, 0);
         output.resize(length);
         const test::HostLog& log = test::host_log();
-        // Within the documented 262144 + 17 * (W + 1) bytes in three blocks.
-        const std::vector<std::uint32_t> sizes = {262144, c.effective * 16};
+        // Within the documented 262144 + 17 * (W + 1) bytes in three blocks:
+        // the tree roots cost at most a byte per window position.
+        std::uint32_t roots = 2;
+        while (roots * 8 <= c.effective) roots *= 2;
+        const std::vector<std::uint32_t> sizes = {262144 + roots * 4, c.effective * 8,
+                                                  c.effective * 8};
         EXPECT_EQ(log.requested, sizes) << c.window;
-        ASSERT_EQ(log.obtained.size(), 2u);
+        ASSERT_EQ(log.obtained.size(), 3u);
         EXPECT_EQ(log.released, log.obtained);
         // The clamped window gives the block that window asked for directly.
         EXPECT_FALSE(output.empty());
@@ -132,9 +136,9 @@ TEST(CompressBlock, AsksForTwoTablesAndReturnsThemInOrder) {
     }
 }
 
-TEST(CompressBlock, ARefusedTableFailsAndReturnsTheOther) {
+TEST(CompressBlock, ARefusedTableFailsAndReturnsTheOthers) {
     const Bytes input = text_sample(3000);
-    for (std::uint32_t refused = 1; refused <= 2; ++refused) {
+    for (std::uint32_t refused = 1; refused <= 3; ++refused) {
         Bytes output(3004, 0xEE);
         test::reset_host_log(refused);
         EXPECT_EQ(compress_block(input.data(), 3000, output.data(), 4096, test::recording_alloc,

@@ -121,10 +121,10 @@ private:
     // The nearest position before position (which agrees with s in length
     // >= kTreeKeyLength bytes) that agrees in length + 1, as a link.
     std::uint32_t nearest_longer_of_same_key(std::uint32_t position, std::uint32_t length) const {
-        std::uint32_t link = finder_.node(position).same_key;
+        std::uint32_t link = finder_.links(position).key;
         while (finder_.holds(link)) {
             if (agrees(link - 1, kTreeKeyLength, length + 1)) return link;
-            link = finder_.node(link - 1).same_key;
+            link = finder_.links(link - 1).key;
         }
         return kNoLink;
     }
@@ -173,8 +173,8 @@ private:
         const std::uint32_t known = long_prefix ? kTreeKeyLength : kShortPrefixLength;
         std::uint32_t position = first;
         for (;;) {
-            const TreeNode& node = finder_.node(position);
-            const std::uint32_t link = long_prefix ? node.same_key : node.same_short_prefix;
+            const PrefixLinks& links = finder_.links(position);
+            const std::uint32_t link = long_prefix ? links.key : links.short_prefix;
             if (!finder_.holds(link) || link - 1 < floor) return kNoLink;
             position = link - 1;
             const std::uint32_t offset = s_ - position;

@@ -42,7 +42,8 @@ extern "C" ZELTRA_API std::uint32_t zeltra_compress_block(const std::uint8_t* in
     encode::FinderTables tables{};
     std::uint32_t length = 0;
     if (encode::obtain_finder_tables(alloc, window, tables)) {
-        encode::MatchFinder finder(input, size, window, tables.roots, tables.nodes);
+        encode::MatchFinder finder(input, size, window, tables.keys, tables.nodes,
+                                   tables.links);
         TreeSearch search(finder);
         length = encode::compress_with(input, size, output, window, search, progress, no_checksum);
     }

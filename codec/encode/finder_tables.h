@@ -1,4 +1,4 @@
-// The match finder's two tables, obtained from and returned to the caller's
+// The match finder's three tables, obtained from and returned to the caller's
 // callbacks. They are used as arrays of 32-bit fields, so the callback must
 // return memory aligned as malloc's is.
 #pragma once
@@ -11,16 +11,19 @@
 namespace zeltra::encode {
 
 struct FinderTables {
-    std::uint32_t* roots;  // kKeyCount entries
+    std::uint32_t* keys;   // kKeyCount + tree_root_count(window) entries
     TreeNode* nodes;       // one per window position
+    PrefixLinks* links;    // one per window position
 };
 
-// Asks for the root table (262144 bytes), then the nodes of a window of
-// window positions (16 bytes each), zero-filled, stopping at the first that
-// fails. Returns whether both were obtained; tables holds whatever was.
+// Asks for the key table (262144 bytes and the tree roots, at most one
+// byte per window position), then the nodes and the links of a
+// window of window positions (8 bytes each), zero-filled, stopping at the
+// first that fails. Returns whether all were obtained; tables holds
+// whatever was.
 bool obtain_finder_tables(AllocCallback alloc, std::uint32_t window, FinderTables& tables);
 
-// Returns the tables that tables holds, roots first.
+// Returns the tables that tables holds, in the order obtained.
 void release_finder_tables(FreeCallback free, FinderTables& tables);
 
 }  // namespace zeltra::encode

@@ -1,6 +1,41 @@
 #include "codec/encode/match_finder.h"
 
+#include <cstring>
+
 namespace zeltra::encode {
+
+namespace {
+
+struct Order {
+    std::uint32_t length;  // bytes from the start on that agree, up to the limit
+    std::uint32_t side;    // kLesser when there is ordered before here
+};
+
+// Compares the keys at here and there from start, where they are known to
+// agree, up to limit. A key that ends first (here, at the limit, when it is
+// shorter than kTreeKeyLength) is ordered before the other.
+inline Order compare_keys(const std::uint8_t* here, const std::uint8_t* there,
+                          std::uint32_t start, std::uint32_t limit) {
+    std::uint32_t length = start;
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (length + 8 <= limit) {
+        std::uint64_t a, b;
+        std::memcpy(&a, here + length, 8);
+        std::memcpy(&b, there + length, 8);
+        if (a != b) {
+            // The first differing byte is the lowest one that differs.
+            const auto shift = static_cast<std::uint32_t>(__builtin_ctzll(a ^ b)) & ~7u;
+            const bool before = (b >> shift & 0xFF) < (a >> shift & 0xFF);
+            return {length + shift / 8, before ? kLesser : kGreater};
+        }
+        length += 8;
+    }
+#endif
+    while (length < limit && here[length] == there[length]) ++length;
+    return {length, length < limit && there[length] < here[length] ? kLesser : kGreater};
+}
+
+}  // namespace
 
 void MatchFinder::insert(std::uint32_t q) {
     newest_ = q;
@@ -8,63 +43,81 @@ void MatchFinder::insert(std::uint32_t q) {
     next_slot_ = next_slot_ + 1 == window_ ? 0 : next_slot_ + 1;
     match_count_ = 0;
 
-    const std::uint32_t key = key_at(input_, q);
-    std::uint32_t link = roots_[key];
-    roots_[key] = q + 1;
     TreeNode& self = nodes_[newest_slot_];
-    self.same_short_prefix = kNoLink;
-    self.same_key = kNoLink;
+    PrefixLinks& self_links = links_[newest_slot_];
+    self_links.short_prefix = kNoLink;
+    self_links.key = kNoLink;
 
     // The tree orders positions by their next kTreeKeyLength bytes; one
     // whose bytes end with the input first is ordered before the others.
     const std::uint8_t* here = input_ + q;
     const std::uint32_t bytes_left = size_ - q;
     const std::uint32_t limit = bytes_left < kTreeKeyLength ? bytes_left : kTreeKeyLength;
-    // Where the next node ordered before (after) q is to be hung, and the
-    // agreement of q with the nearest such node met so far: every node
-    // between the two agrees with q in at least the smaller of both.
-    std::uint32_t* lesser_hook = &self.lesser;
-    std::uint32_t* greater_hook = &self.greater;
-    std::uint32_t lesser_agreement = 2;
-    std::uint32_t greater_agreement = 2;
+
+    // The nearest match: the newest position of the same two-byte key.
+    const std::uint32_t key = key_at(input_, q);
+    const std::uint32_t nearest = newest_of_key_[key];
+    newest_of_key_[key] = q + 1;
     std::uint32_t longest = 1;
+    if (holds(nearest)) {
+        longest = agreement(here, input_ + (nearest - 1), 2, limit);
+        matches_[match_count_++] = {nearest - 1, longest};
+    }
+    // The last position but one has no third byte and joins no tree; no
+    // later position can agree with it in three bytes.
+    if (bytes_left < kTreeHashLength) {
+        self.children[kLesser] = kNoLink;
+        self.children[kGreater] = kNoLink;
+        return;
+    }
+    const std::uint32_t three_bytes =
+        std::uint32_t{here[0]} | std::uint32_t{here[1]} << 8 | std::uint32_t{here[2]} << 16;
+    const std::uint32_t root = (three_bytes * 0x9E3779B1u) >> root_shift_;
+    std::uint32_t link = roots_[root];
+    roots_[root] = q + 1;
+
+    std::uint32_t* hooks[2] = {&self.children[kLesser], &self.children[kGreater]};
+    std::uint32_t agreements[2] = {0, 0};
     for (;;) {
         if (!holds(link)) {
             // The rest of the tree is older than the window.
-            *lesser_hook = kNoLink;
-            *greater_hook = kNoLink;
-            return;
+            *hooks[kLesser] = kNoLink;
+            *hooks[kGreater] = kNoLink;
+            break;
         }
         const std::uint32_t position = link - 1;
         TreeNode& node = nodes_[slot_of(position)];
         const std::uint8_t* there = input_ + position;
         const std::uint32_t start =
-            lesser_agreement < greater_agreement ? lesser_agreement : greater_agreement;
-        const std::uint32_t length = agreement(here, there, start, limit);
-        if (length > longest) {
-            longest = length;
-            matches_[match_count_++] = {position, length};
-            if (length >= kShortPrefixLength && self.same_short_prefix == kNoLink) {
-                self.same_short_prefix = link;
-            }
-        }
-        if (length == kTreeKeyLength) {
+            agreements[kLesser] < agreements[kGreater] ? agreements[kLesser] : agreements[kGreater];
+        const std::uint32_t children[2] = {node.children[kLesser], node.children[kGreater]};
+        // The walk goes on to one of the two children: fetch both while this
+        // node is compared.
+        prefetch_node(children[kLesser], start);
+        prefetch_node(children[kGreater], start);
+        const Order order = compare_keys(here, there, start, limit);
+        // Written every time, kept when the length grew: no branch to guess.
+        matches_[match_count_] = {position, order.length};
+        match_count_ += order.length > longest;
+        longest = order.length > longest ? order.length : longest;
+        if (order.length == kTreeKeyLength) {
             // The same key: q takes the node's place and its subtrees.
-            *lesser_hook = node.lesser;
-            *greater_hook = node.greater;
-            self.same_key = link;
-            return;
+            *hooks[kLesser] = children[kLesser];
+            *hooks[kGreater] = children[kGreater];
+            self_links.key = link;
+            break;
         }
-        if (length < limit && there[length] < here[length]) {
-            *lesser_hook = link;
-            lesser_hook = &node.greater;
-            lesser_agreement = length;
-            link = node.greater;
-        } else {
-            *greater_hook = link;
-            greater_hook = &node.lesser;
-            greater_agreement = length;
-            link = node.lesser;
+        // The node goes to the side it is ordered on, and the walk on to its
+        // child towards q.
+        *hooks[order.side] = link;
+        hooks[order.side] = &node.children[order.side ^ 1];
+        agreements[order.side] = order.length;
+        link = children[order.side ^ 1];
+    }
+    for (std::uint32_t i = 0; i < match_count_; ++i) {
+        if (matches_[i].length >= kShortPrefixLength) {
+            self_links.short_prefix = matches_[i].position + 1;
+            break;
         }
     }
 }

@@ -2,19 +2,23 @@
 // within the window at which the input agrees with it in strictly growing
 // lengths. Positions are inserted once each, in increasing order from 0.
 //
-// One binary tree per two-byte key holds the window's positions of that key,
-// ordered by the bytes that follow them (at most kTreeKeyLength of them) and
-// with newer positions above older ones. Inserting q walks down from the
-// tree's root, the newest position of q's key, and makes q the new root; the
-// nodes the walk meets are, nearest first, exactly the positions that agree
-// with q in more bytes than any nearer one. Of positions that agree with a
+// The newest position of each two-byte key gives the nearest match. Beyond
+// it, binary trees hold the window's positions, one tree for each hash of
+// their first three bytes, ordered by their bytes (at most kTreeKeyLength of
+// them) and with newer positions above older ones. Inserting q walks down
+// from the root of its tree, the newest position of that hash, and makes q
+// the new root; the nodes the walk meets are, nearest first, exactly the
+// positions of the tree that agree with q in more bytes than any nearer one,
+// and every position that agrees with q in three bytes or more is in it. Of positions that agree with a
 // newer one in all kTreeKeyLength bytes only the newer stays in the tree;
 // each node links to the nearest older position that agrees with it in four
 // and in kTreeKeyLength bytes, so the positions sharing those prefixes can
 // still be walked one by one, nearest first.
 //
-// Memory: the root table of kKeyCount entries and one TreeNode per window
-// position, both from the caller and zero-filled, which reads as empty. A
+// Memory: the key table of kKeyCount entries followed by
+// tree_root_count(window) roots, and one TreeNode and one PrefixLinks per
+// window position, all from the caller and zero-filled, which reads as
+// empty. The walk down a tree touches only the TreeNodes. A
 // slot is reused once its position leaves the window; a link to a position
 // outside the window is recognised by the position alone and ends a walk.
 #pragma once
@@ -25,6 +29,8 @@
 namespace zeltra::encode {
 
 inline constexpr std::uint32_t kKeyCount = 65536;
+// Trees hold positions by a hash of this many bytes.
+inline constexpr std::uint32_t kTreeHashLength = 3;
 // Positions that agree in this many bytes count as one key in the tree.
 inline constexpr std::uint32_t kTreeKeyLength = 64;
 // The four-byte links serve agreements from this length on.
@@ -34,12 +40,20 @@ inline constexpr std::uint32_t kShortPrefixLength = 4;
 inline constexpr std::uint32_t kNoLink = 0;
 
 struct TreeNode {
-    std::uint32_t lesser;   // subtree of older positions ordered before this one
-    std::uint32_t greater;  // subtree of older positions ordered after it
-    std::uint32_t same_short_prefix;  // nearest older position agreeing in 4 bytes
-    std::uint32_t same_key;           // nearest older one agreeing in kTreeKeyLength bytes
+    // The subtrees of older positions ordered before (kLesser) and after
+    // (kGreater) this one.
+    std::uint32_t children[2];
 };
-static_assert(sizeof(TreeNode) == 16, "a window position costs 16 bytes");
+static_assert(sizeof(TreeNode) == 8, "a tree node costs 8 bytes");
+
+struct PrefixLinks {
+    std::uint32_t short_prefix;  // nearest older position agreeing in 4 bytes
+    std::uint32_t key;           // nearest older one agreeing in kTreeKeyLength bytes
+};
+static_assert(sizeof(PrefixLinks) == 8, "a position's links cost 8 bytes");
+
+inline constexpr std::uint32_t kLesser = 0;
+inline constexpr std::uint32_t kGreater = 1;
 
 // An earlier position and how many bytes from it agree with the searched
 // one: exactly, or at least kTreeKeyLength when length is kTreeKeyLength.
@@ -51,6 +65,19 @@ struct FoundMatch {
 // The key of position q: input[q] + 256 * input[q + 1].
 inline std::uint32_t key_at(const std::uint8_t* input, std::uint32_t q) {
     return std::uint32_t{input[q]} | std::uint32_t{input[q + 1]} << 8;
+}
+
+// log2 of the number of trees of a window: a power of two from 2 up to a
+// quarter of the window, so that the roots cost at most one byte per window
+// position.
+inline std::uint32_t tree_root_bits(std::uint32_t window) {
+    std::uint32_t bits = 1;
+    while (bits < 30 && (std::uint32_t{4} << (bits + 1)) <= window) ++bits;
+    return bits;
+}
+
+inline std::uint32_t tree_root_count(std::uint32_t window) {
+    return std::uint32_t{1} << tree_root_bits(window);
 }
 
 // How many of the bytes from start to limit - 1 agree at a and b.
@@ -76,10 +103,18 @@ inline std::uint32_t agreement(const std::uint8_t* a, const std::uint8_t* b, std
 
 class MatchFinder {
 public:
-    // window >= 1 positions; nodes holds window TreeNodes.
+    // window >= 1 positions; keys holds kKeyCount + tree_root_count(window)
+    // entries, nodes and links window entries each.
     MatchFinder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
-                std::uint32_t* roots, TreeNode* nodes)
-        : input_(input), size_(size), window_(window), roots_(roots), nodes_(nodes) {}
+                std::uint32_t* keys, TreeNode* nodes, PrefixLinks* links)
+        : input_(input),
+          size_(size),
+          window_(window),
+          newest_of_key_(keys),
+          roots_(keys + kKeyCount),
+          root_shift_(32 - tree_root_bits(window)),
+          nodes_(nodes),
+          links_(links) {}
 
     // Finds the matches of q, the position after the last one inserted
     // (0 first; q + 1 < size), and adds q.
@@ -88,7 +123,7 @@ public:
     // The matches of the position inserted last, nearest first, with
     // strictly growing lengths: each is the nearest position that agrees in
     // more bytes than the one before it. The first is the nearest position
-    // of the same key.
+    // of the same two-byte key.
     const FoundMatch* matches() const { return matches_; }
     std::uint32_t match_count() const { return match_count_; }
 
@@ -103,10 +138,22 @@ public:
         return link != kNoLink && newest_ - (link - 1) < window_;
     }
 
-    // The node of a position in the window.
-    const TreeNode& node(std::uint32_t position) const { return nodes_[slot_of(position)]; }
+    // The links of a position in the window.
+    const PrefixLinks& links(std::uint32_t position) const { return links_[slot_of(position)]; }
 
 private:
+    // Starts loading the node of link and its input bytes from offset on.
+    void prefetch_node(std::uint32_t link, std::uint32_t offset) const {
+#if defined(__GNUC__)
+        if (!holds(link)) return;
+        __builtin_prefetch(&nodes_[slot_of(link - 1)]);
+        __builtin_prefetch(input_ + (link - 1) + offset);
+#else
+        (void)link;
+        (void)offset;
+#endif
+    }
+
     std::uint32_t slot_of(std::uint32_t position) const {
         const std::uint32_t back = newest_ - position;
         return newest_slot_ >= back ? newest_slot_ - back : newest_slot_ + window_ - back;
@@ -115,14 +162,18 @@ private:
     const std::uint8_t* input_;
     std::uint32_t size_;
     std::uint32_t window_;
+    std::uint32_t* newest_of_key_;
     std::uint32_t* roots_;
+    std::uint32_t root_shift_;
     TreeNode* nodes_;
+    PrefixLinks* links_;
     std::uint32_t newest_ = 0;
     std::uint32_t newest_slot_ = 0;
     std::uint32_t next_slot_ = 0;
     std::uint32_t match_count_ = 0;
-    // Lengths grow from 2 to at most kTreeKeyLength.
-    FoundMatch matches_[kTreeKeyLength];
+    // Lengths grow from 2 to at most kTreeKeyLength; one more entry is
+    // written and not counted.
+    FoundMatch matches_[kTreeKeyLength + 1];
 };
 
 }  // namespace zeltra::encode

@@ -5,10 +5,11 @@
 namespace zeltra::test {
 
 FinderFixture::FinderFixture(const std::vector<std::uint8_t>& input, std::uint32_t window)
-    : roots_(encode::kKeyCount),
+    : keys_(encode::kKeyCount + encode::tree_root_count(window)),
       nodes_(window),
-      finder(input.data(), static_cast<std::uint32_t>(input.size()), window, roots_.data(),
-             nodes_.data()) {}
+      links_(window),
+      finder(input.data(), static_cast<std::uint32_t>(input.size()), window, keys_.data(),
+             nodes_.data(), links_.data()) {}
 
 void FinderFixture::insert_through(std::uint32_t last) {
     for (; next_position_ <= last; ++next_position_) finder.insert(next_position_);

@@ -11,8 +11,9 @@ namespace zeltra::test {
 
 class FinderFixture {
     // Declared first: the finder is made over them.
-    std::vector<std::uint32_t> roots_;
+    std::vector<std::uint32_t> keys_;
     std::vector<encode::TreeNode> nodes_;
+    std::vector<encode::PrefixLinks> links_;
 
 public:
     FinderFixture(const std::vector<std::uint8_t>& input, std::uint32_t window);
