@@ -1,7 +1,11 @@
-// The small decoder, written for the least machine code. Every bit
-// goes through read_bit, the one place that loads a stream word; fields go
-// through read_bits and read_byte, gamma values through read_gamma. Trusts
-// the block: no bound on reads or writes.
+// The small decoder, written for the least machine code. Every bit goes
+// through read_bit; fields go through read_bits, gamma values through
+// read_gamma. Trusts the block: no bound on reads or writes.
+//
+// The stream is read by bit number: bit n of the stream is bit 7 - n % 8 of
+// byte (n / 8) ^ 3, since each 32-bit little-endian word is read from its
+// top bit down. One number is all the reading state, and only bytes of the
+// words that hold the bits read are ever touched.
 //
 // On blocks that compress_block never makes it does what decompress_fast
 // does (see codec/decode/decode_core.h): a Literal before any
@@ -13,8 +17,6 @@
 // build's optimisation level (clang's minsize, GCC's optimize("Os")), and
 // the routines are kept out of line and unspecialised, so that a release
 // build does not inline, clone or vectorise them into a larger decoder.
-#include <cstring>
-
 #include "codec/decode/checked_result.h"
 #include "codec/format/block_format.h"
 #include "codec/zeltra.h"
@@ -34,31 +36,15 @@ namespace zeltra {
 
 namespace {
 
-// The stream position and the bit buffer, shared by the reading routines.
-// The bit buffer holds the unread bits of the current word, left-aligned,
-// then a marker bit 1, then zeros.
+// The stream and the number of the next bit to read.
 struct SmallStream {
-    const std::uint8_t* position;
-    std::uint32_t bits;
+    const std::uint8_t* stream;
+    std::uint32_t position;
 };
 
 ZELTRA_SMALL_ROUTINE std::uint32_t read_bit(SmallStream& s) {
-    std::uint32_t bits = s.bits;
-    std::uint32_t bit = bits >> 31;
-    bits <<= 1;
-    if (bits == 0) {
-        // The bit shifted out was the marker: load the next word.
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        std::memcpy(&bits, s.position, 4);
-#else
-        bits = format::load_le32(s.position);
-#endif
-        s.position += 4;
-        bit = bits >> 31;
-        bits = bits << 1 | 1;
-    }
-    s.bits = bits;
-    return bit;
+    const std::uint32_t at = s.position++;
+    return s.stream[(at >> 3) ^ 3] >> (~at & 7) & 1;
 }
 
 // n bits, most significant first, shifted in below value (32-bit
@@ -69,12 +55,10 @@ ZELTRA_SMALL_ROUTINE std::uint32_t read_bits_below(SmallStream& s, std::uint32_t
     return value;
 }
 
-// A field of n bits, most significant first.
+// A field of n bits, most significant first; 0 for n = 0.
 ZELTRA_SMALL_ROUTINE std::uint32_t read_bits(SmallStream& s, std::uint32_t n) {
     return read_bits_below(s, n, 0);
 }
-
-std::uint32_t read_byte(SmallStream& s) { return read_bits(s, 8); }
 
 // Interleaved gamma code: a data bit, then a continue bit, per pair.
 ZELTRA_SMALL_ROUTINE std::uint32_t read_gamma(SmallStream& s) {
@@ -88,12 +72,13 @@ ZELTRA_SMALL_ROUTINE std::uint32_t read_gamma(SmallStream& s) {
 
 extern "C" ZELTRA_API ZELTRA_SMALL_CODE std::uint32_t zeltra_decompress_small(
     const std::uint8_t* block, std::uint8_t* output) {
-    if (!format::has_magic(block)) return 0;
+    if ((block[0] | block[1] << 8) != (format::kMagic0 | format::kMagic1 << 8)) return 0;
 
-    SmallStream s{block + kBlockHeaderSize, 0x80000000u};
+    SmallStream s{block + kBlockHeaderSize, 0};
     std::uint8_t* op = output;
-    std::uint32_t literal_width = 0;
-    std::uint32_t literal_base = 0;
+    // literal_width << 8 | literal_base: the width says how many bits to
+    // read, and the byte stored is the low 8 bits of their sum.
+    std::uint32_t literal = 0;
     std::uint32_t index_width = format::kInitialIndexWidth;
     std::uint32_t last_offset = format::kInitialLastOffset;
 
@@ -101,59 +86,59 @@ extern "C" ZELTRA_API ZELTRA_SMALL_CODE std::uint32_t zeltra_decompress_small(
         std::uint32_t value;
         std::uint32_t offset;
         std::uint32_t length;
-        if (read_bit(s) != 0) {
+        // The prefix: up to three 0 bits before a 1.
+        std::uint32_t zeros = 0;
+        while (zeros < 3 && read_bit(s) == 0) ++zeros;
+        if (zeros == 0) {
             // Literal.
-            value = read_bits(s, literal_width) + literal_base;
-        } else if (read_bit(s) != 0) {
+            value = read_bits(s, literal >> 8) + literal;
+        } else if (zeros == 1) {
             // Match; class value 2 is a RepeatMatch.
             const std::uint32_t class_value = read_gamma(s);
-            if (class_value != 2) last_offset = read_bits_below(s, index_width, class_value - 3);
-            offset = last_offset;
-            length = read_gamma(s);
+            std::uint32_t bias = 0;
             if (class_value != 2) {
-                // The band bias, by increments from the far band down.
-                if (offset >= 0x10000) ++length;
-                if (offset >= 0x37FF) ++length;
-                if (offset >= 0x27F) ++length;
-                if (offset <= 127) length += 4;
+                last_offset = read_bits_below(s, index_width, class_value - 3);
+                if (last_offset <= 127) bias = 4;
+                bias += (last_offset >= 0x27F) + (last_offset >= 0x37FF) +
+                        (last_offset >= 0x10000);
             }
+            offset = last_offset;
+            length = read_gamma(s) + bias;
             goto copy;
-        } else if (read_bit(s) != 0) {
+        } else if (zeros == 2) {
+            // 001 and a 4-bit code k.
             const std::uint32_t k = read_bits(s, 4);
-            if (k >= 2) {
-                // NearByte.
-                offset = k - 1;
-                length = 1;
-                goto copy;
-            }
+            offset = k - 1;  // NearByte
+            length = 1;
+            if (k >= 2) goto copy;
             value = 0;  // ZeroByte, if k is 1
             if (k == 0) {
                 if (read_bit(s) != 0) {
-                    // LiteralBlock.
-                    do
-                        for (std::uint32_t i = 0; i < format::kLiteralRunLength; ++i)
-                            *op++ = static_cast<std::uint8_t>(read_byte(s));
-                    while (read_bit(s) != 0);
+                    // LiteralBlock: raw bytes, and after every 256th a
+                    // bit that says whether 256 more follow.
+                    std::uint32_t count = 0;
+                    do {
+                        *op++ = static_cast<std::uint8_t>(read_bits(s, 8));
+                    } while (++count % format::kLiteralRunLength != 0 || read_bit(s) != 0);
                 } else {
-                    // LiteralWidthChange.
-                    literal_width = 7 + read_bit(s);
-                    literal_base = 0;
-                    if (literal_width == 7) literal_base = read_byte(s);
+                    // LiteralWidthChange: width 8, or width 7 and a base.
+                    const std::uint32_t w = read_bit(s);
+                    literal = (7 + w) << 8;
+                    literal += read_bits(s, 8 - 8 * w);
                 }
                 continue;
             }
         } else {
-            const std::uint32_t o = read_bits(s, 7);
-            const std::uint32_t m = read_bits(s, 2);
-            if (o == 0) {
-                if (m == 0) break;  // EndMarker
-                index_width = read_bits(s, m + 3);  // IndexWidthChange
+            // 000, a 7-bit offset o and a 2-bit code m.
+            const std::uint32_t fields = read_bits(s, 9);
+            offset = fields >> 2;
+            length = (fields & 3) + 2;
+            if (offset == 0) {
+                if (length == 2) break;                         // EndMarker
+                index_width = read_bits(s, length + 1);  // IndexWidthChange
                 continue;
             }
-            // ShortMatch.
-            offset = o;
-            last_offset = o;
-            length = m + 2;
+            last_offset = offset;  // ShortMatch
             goto copy;
         }
         *op++ = static_cast<std::uint8_t>(value);
