@@ -162,17 +162,18 @@ void print_list_line(const Outcome& outcome, const std::string& name) {
 }
 
 void print_verbose_line(const Options& options, const Outcome& outcome, const std::string& name) {
+    const char* plural = outcome.blocks == 1 ? "" : "s";
     if (options.mode == Mode::test) {
-        std::fprintf(stderr, "%s: OK, %" PRIu64 " bytes in %" PRIu64 " blocks\n", name.c_str(), outcome.content,
-                     outcome.blocks);
+        std::fprintf(stderr, "%s: OK, %" PRIu64 " bytes in %" PRIu64 " block%s\n", name.c_str(), outcome.content,
+                     outcome.blocks, plural);
         return;
     }
     const bool compressing = options.mode == Mode::compress;
     const std::uint64_t from = compressing ? outcome.content : outcome.framed;
     const std::uint64_t to = compressing ? outcome.framed : outcome.content;
-    std::fprintf(stderr, "%s: %" PRIu64 " -> %" PRIu64 " bytes, ratio %s, %" PRIu64 " blocks\n", name.c_str(), from,
+    std::fprintf(stderr, "%s: %" PRIu64 " -> %" PRIu64 " bytes, ratio %s, %" PRIu64 " block%s\n", name.c_str(), from,
                  to, ratio_text(static_cast<double>(outcome.framed), static_cast<double>(outcome.content)).c_str(),
-                 outcome.blocks);
+                 outcome.blocks, plural);
 }
 
 bool progress_wanted(const Options& options) {
