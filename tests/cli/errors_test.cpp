@@ -181,6 +181,26 @@ TEST_F(Errors, CompressedDataNeverGoesToOrComesFromATerminal) {
     }
 }
 
+TEST_F(Errors, FailedWritesAreReported) {
+    write_file(path("data"), sample_bytes(100000));
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0) GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(zeltra({path("data")}).exit_code, 0);
+    for (const std::string mode : {"-c", "-dc"}) {
+        const std::string input = mode == "-c" ? path("data") : path("data.zlt");
+        int error_pipe[2];
+        ASSERT_EQ(::pipe2(error_pipe, O_CLOEXEC), 0);
+        const pid_t child = driver_test::start_program(tool_path(), {mode, input},
+                                                       driver_test::DriverOptions{temporary_directory(), {}},
+                                                       driver_test::ChildStreams{-1, full, error_pipe[1]});
+        ::close(error_pipe[1]);
+        EXPECT_EQ(driver_test::read_until_end(error_pipe[0]), "zeltra: " + input + ": No space left on device\n");
+        ::close(error_pipe[0]);
+        EXPECT_EQ(driver_test::wait_for_exit(child), 1) << mode;
+    }
+    ::close(full);
+}
+
 TEST_F(Errors, InterruptAndTerminateRemoveTheTemporaryFile) {
     for (const int signal_number : {SIGINT, SIGTERM}) {
         int input[2];
