@@ -36,9 +36,10 @@ void write_literal_width_change(format::BitWriter& writer, std::uint32_t width,
 }
 
 void write_index_width_change(format::BitWriter& writer, std::uint32_t width) {
-    // Prefix 000, offset 0 and length code 1: a 4-bit width follows.
-    writer.write_bits(0b000'0000000'01, 12);
-    writer.write_bits(width, 4);
+    // Prefix 000, offset 0 and length code m: an (m + 3)-bit width follows.
+    const std::uint32_t m = width < 16 ? 1 : 2;
+    writer.write_bits(m, 12);
+    writer.write_bits(width, m + 3);
 }
 
 void code_single_byte(format::BitWriter& writer, CoderState& state, const std::uint8_t* input,

@@ -19,7 +19,8 @@ struct CoderState {
 void write_literal_width_change(format::BitWriter& writer, std::uint32_t width,
                                 std::uint8_t base);
 
-// An IndexWidthChange to width (below 16).
+// An IndexWidthChange to width (1 to 31): the 4-bit form below 16, else the
+// 5-bit one.
 void write_index_width_change(format::BitWriter& writer, std::uint32_t width);
 
 // The byte at p as a ZeroByte, as a NearByte copying the nearest equal byte

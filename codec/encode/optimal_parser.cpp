@@ -1,0 +1,199 @@
+#include "codec/encode/optimal_parser.h"
+
+#include "codec/encode/token_prices.h"
+#include "codec/format/block_format.h"
+
+namespace zeltra::encode {
+
+namespace {
+
+constexpr std::uint32_t kUnreached = 0xFFFFFFFF;
+constexpr std::uint32_t kRun = format::kLiteralRunLength;
+
+class Parser {
+public:
+    Parser(const ParseStretch& stretch, ParserArrays& arrays) : s_(stretch), a_(arrays) {}
+
+    std::uint32_t run(PathToken* tokens, std::uint32_t* bits) {
+        const std::uint32_t n = s_.count;
+        for (std::uint32_t i = 0; i <= n; ++i) {
+            a_.price[i] = kUnreached;
+            a_.block_price[i] = kUnreached;
+        }
+        a_.price[0] = 0;
+        a_.last_offset[0] = s_.last_offset;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            take_literal_block(i);
+            if (i >= skip_until_) visit(i);
+        }
+        take_literal_block(n);
+        *bits = a_.price[n];
+        return trace_back(tokens);
+    }
+
+private:
+    void relax(std::uint32_t to, std::uint32_t price, std::uint32_t last_offset,
+               std::uint32_t length, std::uint32_t offset) {
+        if (price < a_.price[to]) {
+            a_.price[to] = price;
+            a_.last_offset[to] = last_offset;
+            a_.arrival[to] = {length, offset};
+        }
+    }
+
+    // A path that ends in a LiteralBlock at i replaces the one found there
+    // when it is cheaper; every path into i is known by now.
+    void take_literal_block(std::uint32_t i) {
+        if (a_.block_price[i] < a_.price[i]) {
+            a_.price[i] = a_.block_price[i];
+            a_.last_offset[i] = a_.block_last_offset[i];
+            a_.arrival[i] = {0, kLiteralBlockOffset};
+        }
+    }
+
+    void visit(std::uint32_t i) {
+        const std::uint32_t here = a_.price[i];
+        if (here == kUnreached) return;
+        const std::uint32_t last = a_.last_offset[i];
+        const std::uint32_t left = s_.count - i;
+        const std::uint32_t p = s_.start + i;
+        relax(i + 1, here + s_.byte_price[i], last, 1, 0);
+        if (left >= kRun) visit_literal_block(i);
+        if (left >= 2 && last <= p) visit_repeat(i, last);
+        visit_matches(i, last);
+    }
+
+    // One more run of a LiteralBlock that ends at i, or a new one.
+    void visit_literal_block(std::uint32_t i) {
+        const std::uint32_t to = i + kRun;
+        std::uint32_t price = a_.price[i] + price::kLiteralBlockEscape + price::kLiteralRun;
+        std::uint32_t last = a_.last_offset[i];
+        bool continues = false;
+        if (a_.block_price[i] != kUnreached &&
+            a_.block_price[i] + price::kLiteralRun < price) {
+            price = a_.block_price[i] + price::kLiteralRun;
+            last = a_.block_last_offset[i];
+            continues = true;
+        }
+        if (price < a_.block_price[to]) {
+            a_.block_price[to] = price;
+            a_.block_last_offset[to] = last;
+            a_.block_continues[to] = continues;
+        }
+    }
+
+    void visit_repeat(std::uint32_t i, std::uint32_t offset) {
+        const std::uint8_t* at = s_.input + s_.start + i;
+        const std::uint32_t left = s_.count - i;
+        const std::uint32_t cap = left < s_.nice_length ? left : s_.nice_length;
+        std::uint32_t length = agreement(at, at - offset, cap);
+        if (length < 2) return;
+        const std::uint32_t here = a_.price[i];
+        if (length == s_.nice_length) {
+            length += agreement(at + length, at + length - offset, left - length);
+            take_long(i, here + price::repeat_match(length), offset, length);
+            return;
+        }
+        for (std::uint32_t l = 2; l <= length; ++l) {
+            relax(i + l, here + price::repeat_match(l), offset, l, offset);
+        }
+    }
+
+    void visit_matches(std::uint32_t i, std::uint32_t last) {
+        const std::uint32_t here = a_.price[i];
+        const std::uint32_t left = s_.count - i;
+        const std::uint32_t width = s_.index_width[i];
+        std::uint32_t shorter = 1;  // lengths up to this come from nearer offsets
+        for (std::uint32_t m = s_.match_begin[i]; m < s_.match_begin[i + 1]; ++m) {
+            const std::uint32_t offset = s_.matches[m].offset;
+            const std::uint32_t length = s_.matches[m].length < left ? s_.matches[m].length : left;
+            if (offset == last) {
+                // The repeat edges already cover these lengths, cheaper.
+                shorter = length;
+                continue;
+            }
+            const std::uint32_t offset_price = price::match_offset(offset, width);
+            const std::uint32_t bias = format::offset_bias(offset);
+            if (s_.matches[m].length >= s_.nice_length) {
+                take_long(i, here + match_price(offset, offset_price, bias, length), offset,
+                          length);
+                return;
+            }
+            // A Match codes at least its band's bias plus 2 bytes; a ShortMatch
+            // takes the shorter lengths of the nearest band.
+            std::uint32_t l = shorter + 1;
+            if (offset > price::kShortMatchFarthest && l < bias + 2) l = bias + 2;
+            for (; l <= length; ++l) {
+                relax(i + l, here + match_price(offset, offset_price, bias, l), offset, l,
+                      offset);
+            }
+            shorter = length;
+        }
+    }
+
+    static std::uint32_t match_price(std::uint32_t offset, std::uint32_t offset_price,
+                                     std::uint32_t bias, std::uint32_t length) {
+        if (offset <= price::kShortMatchFarthest && length <= price::kShortMatchLongest) {
+            return price::kShortMatch;
+        }
+        return offset_price + price::gamma(length - bias);
+    }
+
+    // A match of nice_length or more is taken whole: the positions it covers
+    // start no token of their own.
+    void take_long(std::uint32_t i, std::uint32_t price, std::uint32_t offset,
+                   std::uint32_t length) {
+        relax(i + length, price, offset, length, offset);
+        if (i + length > skip_until_) skip_until_ = i + length;
+    }
+
+    std::uint32_t trace_back(PathToken* tokens) const {
+        // Collect the tokens from the end into the back of tokens, then move
+        // them to the front.
+        std::uint32_t count = 0;
+        std::uint32_t i = s_.count;
+        PathToken* back = tokens + s_.count;
+        while (i > 0) {
+            PathToken token = a_.arrival[i];
+            if (token.offset == kLiteralBlockOffset) {
+                std::uint32_t runs = 0;
+                bool continues;
+                do {
+                    continues = a_.block_continues[i] != 0;
+                    i -= kRun;
+                    ++runs;
+                } while (continues);
+                token.length = runs * kRun;
+            } else {
+                i -= token.length;
+            }
+            *--back = token;
+            ++count;
+        }
+        for (std::uint32_t t = 0; t < count; ++t) tokens[t] = back[t];
+        return count;
+    }
+
+    const ParseStretch& s_;
+    ParserArrays& a_;
+    std::uint32_t skip_until_ = 0;
+};
+
+}  // namespace
+
+ParserArrays::ParserArrays(WorkMemory& memory, std::uint32_t capacity) {
+    const std::uint64_t n = std::uint64_t{capacity} + 1;
+    price = memory.take<std::uint32_t>(n);
+    last_offset = memory.take<std::uint32_t>(n);
+    arrival = memory.take<PathToken>(n);
+    block_price = memory.take<std::uint32_t>(n);
+    block_last_offset = memory.take<std::uint32_t>(n);
+    block_continues = memory.take<std::uint8_t>(n);
+}
+
+std::uint32_t parse_optimal(const ParseStretch& stretch, ParserArrays& arrays,
+                            PathToken* tokens, std::uint32_t* bits) {
+    return Parser(stretch, arrays).run(tokens, bits);
+}
+
+}  // namespace zeltra::encode

@@ -1,0 +1,55 @@
+// The cheapest sequence of tokens over a stretch of input: a shortest path
+// over its positions, where every edge is a token priced in bits and the
+// path carries the last_offset that makes a RepeatMatch cheap. The literal
+// pair and the index width are taken as planned per position; they are
+// settled for the chosen tokens afterwards (coder_plans.h).
+#pragma once
+
+#include <cstdint>
+
+#include "codec/encode/tree_match_finder.h"
+#include "codec/encode/work_memory.h"
+
+namespace zeltra::encode {
+
+// A token of the path: length bytes. offset is 0 for one byte (a ZeroByte,
+// NearByte or Literal), kLiteralBlockOffset for a LiteralBlock of length / 256
+// runs, and otherwise the offset of a back-reference.
+struct PathToken {
+    std::uint32_t length;
+    std::uint32_t offset;
+};
+inline constexpr std::uint32_t kLiteralBlockOffset = 0xFFFFFFFF;
+
+// What the parser needs about a stretch of count positions from start.
+struct ParseStretch {
+    const std::uint8_t* input;
+    std::uint32_t start;
+    std::uint32_t count;
+    const std::uint32_t* match_begin;  // count + 1 indexes into matches
+    const FoundMatch* matches;         // per position, nearest first
+    const std::uint8_t* byte_price;    // price of the one-byte token at each position
+    const std::uint8_t* index_width;   // index width planned at each position
+    std::uint32_t last_offset;         // in force at start
+    std::uint32_t nice_length;         // matches this long are taken whole
+};
+
+// Working arrays for stretches of up to capacity positions.
+struct ParserArrays {
+    ParserArrays(WorkMemory& memory, std::uint32_t capacity);
+
+    std::uint32_t* price;        // cheapest path to each position
+    std::uint32_t* last_offset;  // last_offset after that path
+    PathToken* arrival;          // the token that ends it
+    std::uint32_t* block_price;  // cheapest path ending in a LiteralBlock
+    std::uint32_t* block_last_offset;
+    std::uint8_t* block_continues;  // that LiteralBlock goes on from one before
+};
+
+// Finds the cheapest path over the stretch and writes its tokens, in order,
+// to tokens (room for stretch.count). Returns the token count; *bits gets
+// the path's price.
+std::uint32_t parse_optimal(const ParseStretch& stretch, ParserArrays& arrays,
+                            PathToken* tokens, std::uint32_t* bits);
+
+}  // namespace zeltra::encode

@@ -1,0 +1,109 @@
+#include "codec/encode/tree_match_finder.h"
+
+#include <cstring>
+
+namespace zeltra::encode {
+
+std::uint32_t agreement(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t limit) {
+    std::uint32_t n = 0;
+    while (n + 8 <= limit) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y) {
+            // Little-endian load: the first differing byte is the lowest.
+            return n + static_cast<std::uint32_t>(__builtin_ctzll(x ^ y) >> 3);
+        }
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+}
+
+std::uint64_t TreeMatchFinder::memory_size(std::uint32_t size, std::uint32_t window) {
+    const std::uint64_t slots = size < window ? size : window;
+    return (kKeyCount + 2 * slots) * sizeof(std::uint32_t);
+}
+
+TreeMatchFinder::TreeMatchFinder(const std::uint8_t* input, std::uint32_t size,
+                                 std::uint32_t window, void* memory)
+    : input_(input),
+      size_(size),
+      window_(window),
+      // Inputs no longer than the window never reuse a slot.
+      slot_mask_(size <= window ? 0xFFFFFFFFu : window - 1),
+      head_(static_cast<std::uint32_t*>(memory)),
+      child_(head_ + kKeyCount) {}
+
+std::uint32_t TreeMatchFinder::find_and_insert(std::uint32_t p, std::uint32_t nice_length,
+                                               std::uint32_t max_depth, FoundMatch* out) {
+    return walk<true>(p, nice_length, max_depth, out);
+}
+
+void TreeMatchFinder::insert(std::uint32_t p, std::uint32_t nice_length,
+                             std::uint32_t max_depth) {
+    walk<false>(p, nice_length, max_depth, nullptr);
+}
+
+// Walks down from the root of p's key, splitting the tree into the nodes
+// that sort below p and those that sort above it; they become p's two
+// subtrees and p the new root. A node that agrees with p over the whole
+// compared length takes p's place, its subtrees becoming p's.
+template <bool kReport>
+std::uint32_t TreeMatchFinder::walk(std::uint32_t p, std::uint32_t nice_length,
+                                    std::uint32_t max_depth, FoundMatch* out) {
+    if (p + 1 >= size_) return 0;
+    const std::uint8_t* here = input_ + p;
+    const std::uint32_t available = size_ - p;
+    const std::uint32_t limit = available < nice_length ? available : nice_length;
+    std::uint32_t* root = head_ + (here[0] | std::uint32_t{here[1]} << 8);
+    std::uint32_t node = *root;
+    *root = p + 1;
+
+    std::uint32_t* below = children(p);      // where the next smaller node goes
+    std::uint32_t* above = children(p) + 1;  // where the next greater node goes
+    std::uint32_t below_length = 2;          // agreement of every node below
+    std::uint32_t above_length = 2;
+    std::uint32_t best_length = 1;
+    std::uint32_t count = 0;
+    for (std::uint32_t depth = max_depth;; --depth) {
+        if (node == 0 || p + 1 - node >= window_ || depth == 0) {
+            *below = 0;
+            *above = 0;
+            return count;
+        }
+        const std::uint32_t candidate = node - 1;
+        const std::uint8_t* there = input_ + candidate;
+        std::uint32_t length = below_length < above_length ? below_length : above_length;
+        length += agreement(here + length, there + length, limit - length);
+        std::uint32_t* links = children(candidate);
+        if (length >= limit) {
+            *below = links[0];
+            *above = links[1];
+            if (kReport) {
+                if (length == nice_length && length < available) {
+                    length += agreement(here + length, there + length, available - length);
+                }
+                out[count++] = {length, p - candidate};
+            }
+            return count;
+        }
+        if (kReport && length > best_length) {
+            best_length = length;
+            out[count++] = {length, p - candidate};
+        }
+        if (there[length] < here[length]) {
+            *below = node;
+            below = links + 1;
+            below_length = length;
+        } else {
+            *above = node;
+            above = links;
+            above_length = length;
+        }
+        node = *(there[length] < here[length] ? below : above);
+    }
+}
+
+}  // namespace zeltra::encode
