@@ -27,9 +27,13 @@ public:
         return zeltra::get_needed_buffer_size(static_cast<std::uint32_t>(size));
     }
 
-    // A level's window is 4 KiB doubled level - 1 times, as the driver's.
+    // A level's window is 4 KiB doubled level - 1 times, as the driver's;
+    // levels above 9 are the optimal parse of compress_level.
     std::size_t compress(const std::uint8_t* input, std::size_t size, std::uint8_t* output,
                          std::size_t) override {
+        if (level_ > 9) {
+            return zeltra::compress_level(input, static_cast<std::uint32_t>(size), output, level_);
+        }
         const std::uint32_t window = std::uint32_t{4096} << (level_ - 1);
         return zeltra::compress_block(input, static_cast<std::uint32_t>(size), output, window,
                                       allocate, release, nullptr, 0);

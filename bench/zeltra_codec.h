@@ -1,4 +1,4 @@
-// ZELTRA at the given levels (1 to 9), each decoded by decompress_fast,
+// ZELTRA at the given levels (1 to 12), each decoded by decompress_fast,
 // decompress_small and decompress_bounded.
 #pragma once
 

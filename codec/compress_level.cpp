@@ -1,7 +1,8 @@
 // zeltra_compress_level: zeltra_compress_block for the common case, with the
-// C heap for its tables and the window of a level.
+// C heap for its tables and the window of a level; the optimal parse above.
 #include <cstdlib>
 
+#include "codec/encode/optimal_compressor.h"
 #include "codec/zeltra.h"
 
 namespace {
@@ -22,6 +23,11 @@ extern "C" ZELTRA_API std::uint32_t zeltra_compress_level(const std::uint8_t* in
                                                         std::uint32_t size, std::uint8_t* output,
                                                         int level) {
     if (level < ZELTRA_MIN_LEVEL || level > ZELTRA_MAX_LEVEL) return 0;
+    if (level >= static_cast<int>(zeltra::encode::kFirstOptimalLevel)) {
+        return zeltra::encode::compress_optimal(input, size, output,
+                                                static_cast<std::uint32_t>(level), heap_alloc,
+                                                heap_free, 0);
+    }
     const std::uint32_t window = kLevelOneWindow << (level - 1);
     return zeltra_compress_block(input, size, output, window, heap_alloc, heap_free, nullptr, 0);
 }

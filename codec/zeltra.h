@@ -35,7 +35,7 @@
 
 /* The levels zeltra_compress_level takes. */
 #define ZELTRA_MIN_LEVEL 1
-#define ZELTRA_MAX_LEVEL 9
+#define ZELTRA_MAX_LEVEL 12
 
 /* The length of a block's header; the stream of words follows it. */
 #define ZELTRA_BLOCK_HEADER_SIZE 10
@@ -93,11 +93,15 @@ ZELTRA_API uint32_t zeltra_compress_block(const uint8_t* input, uint32_t size, u
                                           zeltra_progress_callback progress,
                                           uint32_t no_checksum);
 
-/* zeltra_compress_block with a checksum, no progress, memory from malloc and
- * free, and the window of a level: level 1 to 9 reach 2^(11 + level) bytes
- * back (4 KiB to 1 MiB). output must hold zeltra_get_needed_buffer_size(size)
- * bytes. Returns what zeltra_compress_block returns, and 0 for a level
- * outside ZELTRA_MIN_LEVEL .. ZELTRA_MAX_LEVEL. */
+/* Compresses with a checksum, no progress and memory from malloc and free.
+ * Levels 1 to 9 are zeltra_compress_block with a window of 2^(11 + level)
+ * bytes (4 KiB to 1 MiB). Levels 10 to 12 make smaller blocks of the same
+ * format from an optimal parse, more slowly (12 is the smallest); they
+ * obtain about 8 bytes per input byte (up to a window of 1, 4 and 16 MiB)
+ * plus 15 MiB at most. output must hold zeltra_get_needed_buffer_size(size)
+ * bytes. Returns the block length, or 0 for a level outside
+ * ZELTRA_MIN_LEVEL .. ZELTRA_MAX_LEVEL, an input that cannot be made
+ * smaller, or memory that cannot be obtained. */
 ZELTRA_API uint32_t zeltra_compress_level(const uint8_t* input, uint32_t size, uint8_t* output,
                                           int level);
 
