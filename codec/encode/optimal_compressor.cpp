@@ -26,16 +26,17 @@ struct LevelSettings {
     std::uint32_t max_depth;    // tree nodes visited per position
     std::uint32_t nice_length;  // a match this long is taken whole
     std::uint32_t passes;       // parses of each stretch
+    std::uint32_t states;       // paths kept per position
 };
 
 LevelSettings settings_of(std::uint32_t level) {
     switch (level) {
         case 10:
-            return {1u << 20, 16, 48, 1};
+            return {1u << 20, 16, 48, 1, 1};
         case 11:
-            return {1u << 22, 48, 128, 2};
+            return {1u << 22, 48, 128, 2, 2};
         default:
-            return {1u << 24, 256, 512, 3};
+            return {1u << 24, 256, 512, 2, 8};
     }
 }
 
@@ -90,7 +91,7 @@ struct StretchArrays {
 struct ParserMemory {
     ParserMemory(void* memory, std::uint32_t size, const LevelSettings& settings)
         : layout(memory),
-          parser(layout, stretch_capacity(size)),
+          parser(layout, stretch_capacity(size), settings.states),
           stretch(layout, stretch_capacity(size), match_capacity(size, settings)) {}
 
     WorkMemory layout;

@@ -9,17 +9,17 @@ namespace {
 
 constexpr std::uint32_t kUnreached = 0xFFFFFFFF;
 constexpr std::uint32_t kRun = format::kLiteralRunLength;
+constexpr std::uint8_t kFromBlock = 0xFF;
 
 class Parser {
 public:
-    Parser(const ParseStretch& stretch, ParserArrays& arrays) : s_(stretch), a_(arrays) {}
+    Parser(const ParseStretch& stretch, ParserArrays& arrays)
+        : s_(stretch), a_(arrays), k_(arrays.states) {}
 
     std::uint32_t run(PathToken* tokens, std::uint32_t* bits) {
         const std::uint32_t n = s_.count;
-        for (std::uint32_t i = 0; i <= n; ++i) {
-            a_.price[i] = kUnreached;
-            a_.block_price[i] = kUnreached;
-        }
+        for (std::uint32_t slot = 0; slot < (n + 1) * k_; ++slot) a_.price[slot] = kUnreached;
+        for (std::uint32_t i = 0; i <= n; ++i) a_.block_price[i] = kUnreached;
         a_.price[0] = 0;
         a_.last_offset[0] = s_.last_offset;
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -27,50 +27,73 @@ public:
             if (i >= skip_until_) visit(i);
         }
         take_literal_block(n);
-        *bits = a_.price[n];
-        return trace_back(tokens);
+        const std::uint32_t best = cheapest_state(n);
+        *bits = a_.price[n * k_ + best];
+        return trace_back(best, tokens);
     }
 
 private:
+    // Keeps the path if it is cheaper than the one with the same last_offset
+    // at to, or than the dearest one there.
     void relax(std::uint32_t to, std::uint32_t price, std::uint32_t last_offset,
-               std::uint32_t length, std::uint32_t offset) {
-        if (price < a_.price[to]) {
-            a_.price[to] = price;
-            a_.last_offset[to] = last_offset;
-            a_.arrival[to] = {length, offset};
+               PathToken token, std::uint32_t from) {
+        const std::uint32_t first = to * k_;
+        std::uint32_t target = first;
+        for (std::uint32_t slot = first; slot < first + k_; ++slot) {
+            if (a_.price[slot] == kUnreached || a_.last_offset[slot] == last_offset) {
+                target = slot;
+                break;
+            }
+            if (a_.price[slot] > a_.price[target]) target = slot;
+        }
+        if (price < a_.price[target]) {
+            a_.price[target] = price;
+            a_.last_offset[target] = last_offset;
+            a_.arrival[target] = token;
+            a_.from_state[target] = static_cast<std::uint8_t>(from);
         }
     }
 
-    // A path that ends in a LiteralBlock at i replaces the one found there
-    // when it is cheaper; every path into i is known by now.
-    void take_literal_block(std::uint32_t i) {
-        if (a_.block_price[i] < a_.price[i]) {
-            a_.price[i] = a_.block_price[i];
-            a_.last_offset[i] = a_.block_last_offset[i];
-            a_.arrival[i] = {0, kLiteralBlockOffset};
+    std::uint32_t cheapest_state(std::uint32_t i) const {
+        std::uint32_t best = 0;
+        for (std::uint32_t k = 1; k < k_; ++k) {
+            if (a_.price[i * k_ + k] < a_.price[i * k_ + best]) best = k;
         }
+        return best;
+    }
+
+    // The path that ends in a LiteralBlock at i joins the others there;
+    // every path into i is known by now.
+    void take_literal_block(std::uint32_t i) {
+        if (a_.block_price[i] == kUnreached) return;
+        relax(i, a_.block_price[i], a_.block_last_offset[i], {0, kLiteralBlockOffset}, kFromBlock);
     }
 
     void visit(std::uint32_t i) {
-        const std::uint32_t here = a_.price[i];
-        if (here == kUnreached) return;
-        const std::uint32_t last = a_.last_offset[i];
+        const std::uint32_t best = cheapest_state(i);
+        if (a_.price[i * k_ + best] == kUnreached) return;
         const std::uint32_t left = s_.count - i;
-        const std::uint32_t p = s_.start + i;
-        relax(i + 1, here + s_.byte_price[i], last, 1, 0);
-        if (left >= kRun) visit_literal_block(i);
-        if (left >= 2 && last <= p) visit_repeat(i, last);
-        visit_matches(i, last);
+        for (std::uint32_t k = 0; k < k_; ++k) {
+            const std::uint32_t here = a_.price[i * k_ + k];
+            if (here == kUnreached) continue;
+            const std::uint32_t last = a_.last_offset[i * k_ + k];
+            relax(i + 1, here + s_.byte_price[i], last, {1, 0}, k);
+            if (left >= 2 && last <= s_.start + i) visit_repeat(i, k, last);
+        }
+        if (left >= kRun) visit_literal_block(i, best);
+        // A match sets last_offset to its own offset, so only the cheapest
+        // path can start it well.
+        visit_matches(i, best);
     }
 
     // One more run of a LiteralBlock that ends at i, or a new one.
-    void visit_literal_block(std::uint32_t i) {
+    void visit_literal_block(std::uint32_t i, std::uint32_t best) {
         const std::uint32_t to = i + kRun;
-        std::uint32_t price = a_.price[i] + price::kLiteralBlockEscape + price::kLiteralRun;
-        std::uint32_t last = a_.last_offset[i];
+        std::uint32_t price =
+            a_.price[i * k_ + best] + price::kLiteralBlockEscape + price::kLiteralRun;
+        std::uint32_t last = a_.last_offset[i * k_ + best];
         bool continues = false;
-        if (a_.block_price[i] != kUnreached &&
-            a_.block_price[i] + price::kLiteralRun < price) {
+        if (a_.block_price[i] != kUnreached && a_.block_price[i] + price::kLiteralRun < price) {
             price = a_.block_price[i] + price::kLiteralRun;
             last = a_.block_last_offset[i];
             continues = true;
@@ -79,28 +102,30 @@ private:
             a_.block_price[to] = price;
             a_.block_last_offset[to] = last;
             a_.block_continues[to] = continues;
+            a_.block_from_state[to] = static_cast<std::uint8_t>(best);
         }
     }
 
-    void visit_repeat(std::uint32_t i, std::uint32_t offset) {
+    void visit_repeat(std::uint32_t i, std::uint32_t k, std::uint32_t offset) {
         const std::uint8_t* at = s_.input + s_.start + i;
         const std::uint32_t left = s_.count - i;
         const std::uint32_t cap = left < s_.nice_length ? left : s_.nice_length;
         std::uint32_t length = agreement(at, at - offset, cap);
         if (length < 2) return;
-        const std::uint32_t here = a_.price[i];
+        const std::uint32_t here = a_.price[i * k_ + k];
         if (length == s_.nice_length) {
             length += agreement(at + length, at + length - offset, left - length);
-            take_long(i, here + price::repeat_match(length), offset, length);
+            take_long(i, k, here + price::repeat_match(length), offset, length);
             return;
         }
         for (std::uint32_t l = 2; l <= length; ++l) {
-            relax(i + l, here + price::repeat_match(l), offset, l, offset);
+            relax(i + l, here + price::repeat_match(l), offset, {l, offset}, k);
         }
     }
 
-    void visit_matches(std::uint32_t i, std::uint32_t last) {
-        const std::uint32_t here = a_.price[i];
+    void visit_matches(std::uint32_t i, std::uint32_t k) {
+        const std::uint32_t here = a_.price[i * k_ + k];
+        const std::uint32_t last = a_.last_offset[i * k_ + k];
         const std::uint32_t left = s_.count - i;
         const std::uint32_t width = s_.index_width[i];
         std::uint32_t shorter = 1;  // lengths up to this come from nearer offsets
@@ -115,7 +140,7 @@ private:
             const std::uint32_t offset_price = price::match_offset(offset, width);
             const std::uint32_t bias = format::offset_bias(offset);
             if (s_.matches[m].length >= s_.nice_length) {
-                take_long(i, here + match_price(offset, offset_price, bias, length), offset,
+                take_long(i, k, here + match_price(offset, offset_price, bias, length), offset,
                           length);
                 return;
             }
@@ -124,8 +149,8 @@ private:
             std::uint32_t l = shorter + 1;
             if (offset > price::kShortMatchFarthest && l < bias + 2) l = bias + 2;
             for (; l <= length; ++l) {
-                relax(i + l, here + match_price(offset, offset_price, bias, l), offset, l,
-                      offset);
+                relax(i + l, here + match_price(offset, offset_price, bias, l), offset,
+                      {l, offset}, k);
             }
             shorter = length;
         }
@@ -141,30 +166,32 @@ private:
 
     // A match of nice_length or more is taken whole: the positions it covers
     // start no token of their own.
-    void take_long(std::uint32_t i, std::uint32_t price, std::uint32_t offset,
+    void take_long(std::uint32_t i, std::uint32_t k, std::uint32_t price, std::uint32_t offset,
                    std::uint32_t length) {
-        relax(i + length, price, offset, length, offset);
+        relax(i + length, price, offset, {length, offset}, k);
         if (i + length > skip_until_) skip_until_ = i + length;
     }
 
-    std::uint32_t trace_back(PathToken* tokens) const {
+    std::uint32_t trace_back(std::uint32_t state, PathToken* tokens) const {
         // Collect the tokens from the end into the back of tokens, then move
         // them to the front.
         std::uint32_t count = 0;
         std::uint32_t i = s_.count;
         PathToken* back = tokens + s_.count;
         while (i > 0) {
-            PathToken token = a_.arrival[i];
+            PathToken token = a_.arrival[i * k_ + state];
             if (token.offset == kLiteralBlockOffset) {
                 std::uint32_t runs = 0;
                 bool continues;
                 do {
                     continues = a_.block_continues[i] != 0;
+                    state = a_.block_from_state[i];
                     i -= kRun;
                     ++runs;
                 } while (continues);
                 token.length = runs * kRun;
             } else {
+                state = a_.from_state[i * k_ + state];
                 i -= token.length;
             }
             *--back = token;
@@ -176,19 +203,23 @@ private:
 
     const ParseStretch& s_;
     ParserArrays& a_;
+    std::uint32_t k_;
     std::uint32_t skip_until_ = 0;
 };
 
 }  // namespace
 
-ParserArrays::ParserArrays(WorkMemory& memory, std::uint32_t capacity) {
+ParserArrays::ParserArrays(WorkMemory& memory, std::uint32_t capacity, std::uint32_t state_count)
+    : states(state_count) {
     const std::uint64_t n = std::uint64_t{capacity} + 1;
-    price = memory.take<std::uint32_t>(n);
-    last_offset = memory.take<std::uint32_t>(n);
-    arrival = memory.take<PathToken>(n);
+    price = memory.take<std::uint32_t>(n * states);
+    last_offset = memory.take<std::uint32_t>(n * states);
+    arrival = memory.take<PathToken>(n * states);
+    from_state = memory.take<std::uint8_t>(n * states);
     block_price = memory.take<std::uint32_t>(n);
     block_last_offset = memory.take<std::uint32_t>(n);
     block_continues = memory.take<std::uint8_t>(n);
+    block_from_state = memory.take<std::uint8_t>(n);
 }
 
 std::uint32_t parse_optimal(const ParseStretch& stretch, ParserArrays& arrays,

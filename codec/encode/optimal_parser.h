@@ -34,16 +34,26 @@ struct ParseStretch {
     std::uint32_t nice_length;         // matches this long are taken whole
 };
 
-// Working arrays for stretches of up to capacity positions.
+// Working arrays for stretches of up to capacity positions, keeping up to
+// states paths per position: the cheapest ones, each with its own
+// last_offset.
 struct ParserArrays {
-    ParserArrays(WorkMemory& memory, std::uint32_t capacity);
+    ParserArrays(WorkMemory& memory, std::uint32_t capacity, std::uint32_t states);
 
-    std::uint32_t* price;        // cheapest path to each position
-    std::uint32_t* last_offset;  // last_offset after that path
-    PathToken* arrival;          // the token that ends it
-    std::uint32_t* block_price;  // cheapest path ending in a LiteralBlock
+    std::uint32_t states;
+    // Per position and state: the path's price, its last_offset, the token
+    // that ends it and the state it came from at the token's start.
+    std::uint32_t* price;
+    std::uint32_t* last_offset;
+    PathToken* arrival;
+    std::uint8_t* from_state;
+    // Per position: the cheapest path that ends in a LiteralBlock there,
+    // whether that LiteralBlock goes on from a run before, and the state its
+    // first run started from.
+    std::uint32_t* block_price;
     std::uint32_t* block_last_offset;
-    std::uint8_t* block_continues;  // that LiteralBlock goes on from one before
+    std::uint8_t* block_continues;
+    std::uint8_t* block_from_state;
 };
 
 // Finds the cheapest path over the stretch and writes its tokens, in order,
