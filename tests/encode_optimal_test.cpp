@@ -199,13 +199,19 @@ TEST(OptimalLevels, ObtainsTwoBlocksAndReturnsThem) {
             std::sort(obtained.begin(), obtained.end());
             EXPECT_TRUE(released == obtained);
         }
-        // 8 bytes per position within the window, the trees' roots, and the
-        // parser's stretch.
-        EXPECT_EQ(memory.finder, 65536u * 4 + 8 * size);
-        EXPECT_LT(memory.parser, 15u << 20);
+        // Per tree 8 bytes a position within the window and its roots; the
+        // parser's stretch, whatever the input's length.
+        const std::uint32_t trees = level == 12 ? 4 : 1;
+        EXPECT_EQ(memory.finder, trees * (65536u * 4 + 8 * size)) << level;
+        EXPECT_EQ(encode::optimal_memory_sizes(1u << 30, level).finder,
+                  trees * (65536u * 4 + 8 * (level == 10 ? 1u << 20 : 4u << 20)))
+            << level;
+        const std::uint32_t parser_limit[] = {15u << 20, 17u << 20, 30u << 20};
+        EXPECT_EQ(encode::optimal_memory_sizes(1u << 30, level).parser, memory.parser) << level;
+        EXPECT_LE(memory.parser, parser_limit[level - 10]) << level;
     }
     const encode::OptimalMemory small = encode::optimal_memory_sizes(1000, 12);
-    EXPECT_LT(small.parser, 200000u);
+    EXPECT_LT(small.parser, 300000u);
     EXPECT_EQ(encode::optimal_memory_sizes(1000, 13).finder, 0u);
 }
 

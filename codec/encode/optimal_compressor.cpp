@@ -27,16 +27,23 @@ struct LevelSettings {
     std::uint32_t nice_length;  // a match this long is taken whole
     std::uint32_t passes;       // parses of each stretch
     std::uint32_t states;       // paths kept per position
+    std::uint32_t band_depth;   // tree nodes visited beyond each band start; 0: none
 };
+
+// The offsets at which a Match's bias grows.
+constexpr std::uint32_t kBandStarts[] = {0x27F, 0x37FF, 0x10000};
+constexpr std::uint32_t kBandCount = 3;
+// Lengths looked for beyond a band start.
+constexpr std::uint32_t kBandLength = 32;
 
 LevelSettings settings_of(std::uint32_t level) {
     switch (level) {
         case 10:
-            return {1u << 20, 16, 48, 1, 1};
+            return {1u << 20, 16, 48, 1, 1, 0};
         case 11:
-            return {1u << 22, 48, 128, 2, 2};
+            return {1u << 22, 48, 128, 2, 2, 0};
         default:
-            return {1u << 24, 256, 512, 2, 8};
+            return {1u << 22, 256, 512, 2, 8, 8};
     }
 }
 
@@ -52,13 +59,43 @@ std::uint32_t stretch_capacity(std::uint32_t size) {
 }
 
 std::uint32_t match_capacity(std::uint32_t size, const LevelSettings& settings) {
-    return stretch_capacity(size) * kMatchesPerPosition + settings.nice_length + 1;
+    return stretch_capacity(size) * kMatchesPerPosition + settings.nice_length + 1 +
+           (settings.band_depth != 0 ? kBandCount * kBandLength : 0);
 }
+
+// The tree of every position and, where the level looks beyond the band
+// starts, one tree per band start that takes each position that many bytes
+// late.
+struct MatchTrees {
+    static std::uint64_t memory_size(std::uint32_t size, const LevelSettings& settings) {
+        const std::uint32_t trees = settings.band_depth != 0 ? 1 + kBandCount : 1;
+        return trees * TreeMatchFinder::memory_size(size, settings.window);
+    }
+
+    MatchTrees(const std::uint8_t* input, std::uint32_t size, const LevelSettings& settings,
+               std::uint8_t* memory)
+        : all(input, size, settings.window, memory),
+          band{band_tree(input, size, settings, memory, 0),
+               band_tree(input, size, settings, memory, 1),
+               band_tree(input, size, settings, memory, 2)} {}
+
+    static TreeMatchFinder band_tree(const std::uint8_t* input, std::uint32_t size,
+                                     const LevelSettings& settings, std::uint8_t* memory,
+                                     std::uint32_t band) {
+        const std::uint64_t tree = TreeMatchFinder::memory_size(size, settings.window);
+        return {input, size, settings.window,
+                settings.band_depth != 0 ? memory + (band + 1) * tree : nullptr};
+    }
+
+    TreeMatchFinder all;
+    TreeMatchFinder band[kBandCount];
+};
 
 // The parser's arrays besides ParserArrays, per stretch position.
 struct StretchArrays {
     StretchArrays(WorkMemory& memory, std::uint32_t capacity, std::uint32_t match_capacity)
         : match_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
+          band_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
           matches(memory.take<FoundMatch>(match_capacity)),
           escaped(memory.take<std::uint8_t>(capacity)),
           byte_price(memory.take<std::uint8_t>(capacity)),
@@ -73,6 +110,7 @@ struct StretchArrays {
           scratch{memory.take<std::uint8_t>(capacity), memory.take<std::uint32_t>(capacity)} {}
 
     std::uint32_t* match_begin;  // per position, its first match
+    std::uint32_t* band_begin;   // and its first match beyond a band start
     FoundMatch* matches;
     std::uint8_t* escaped;       // 1 where one byte is a ZeroByte or NearByte
     std::uint8_t* byte_price;    // price of the one-byte token, as planned
@@ -102,13 +140,13 @@ struct ParserMemory {
 class OptimalCompressor {
 public:
     OptimalCompressor(const std::uint8_t* input, std::uint32_t size, std::uint8_t* output,
-                      const LevelSettings& settings, TreeMatchFinder& finder,
+                      const LevelSettings& settings, MatchTrees& trees,
                       StretchArrays& arrays, ParserArrays& parser)
         : input_(input),
           size_(size),
           output_(output),
           settings_(settings),
-          finder_(finder),
+          trees_(trees),
           a_(arrays),
           parser_(parser),
           capacity_(stretch_capacity(size)),
@@ -140,16 +178,31 @@ private:
         const std::uint32_t end = size_ - start < capacity_ ? size_ : start + capacity_;
         std::uint32_t used = 0;
         std::uint32_t p = start;
-        while (p < end && match_capacity_ - used > settings_.nice_length) {
-            a_.match_begin[p - start] = used;
-            if (p < covered_until_) {
-                finder_.insert(p, settings_.nice_length, settings_.max_depth);
+        const std::uint32_t most = settings_.nice_length + kBandCount * kBandLength;
+        while (p < end && match_capacity_ - used > most) {
+            const std::uint32_t i = p - start;
+            a_.match_begin[i] = used;
+            const bool covered = p < covered_until_;
+            if (covered) {
+                trees_.all.insert(p, settings_.nice_length, settings_.max_depth);
             } else {
-                const std::uint32_t found = finder_.find_and_insert(
+                const std::uint32_t found = trees_.all.find_and_insert(
                     p, settings_.nice_length, settings_.max_depth, a_.matches + used);
                 used += found;
                 if (found != 0 && a_.matches[used - 1].length >= settings_.nice_length) {
                     covered_until_ = p + a_.matches[used - 1].length;
+                }
+            }
+            a_.band_begin[i] = used;
+            if (settings_.band_depth != 0) {
+                for (std::uint32_t band = 0; band < kBandCount; ++band) {
+                    TreeMatchFinder& tree = trees_.band[band];
+                    if (p < kBandStarts[band]) break;
+                    tree.insert(p - kBandStarts[band], kBandLength, settings_.band_depth);
+                    if (!covered) {
+                        used += tree.search(p, kBandLength, settings_.band_depth,
+                                            a_.matches + used);
+                    }
                 }
             }
             ++p;
@@ -173,9 +226,16 @@ private:
     std::uint32_t parse_stretch(std::uint32_t start, std::uint32_t count) {
         guess_literal_prices(start, count);
         guess_index_width(count);
-        const ParseStretch stretch{input_,      start,           count,
-                                   a_.match_begin, a_.matches,   a_.byte_price,
-                                   a_.index_width, state_.last_offset, settings_.nice_length};
+        const ParseStretch stretch{input_,
+                                   start,
+                                   count,
+                                   a_.match_begin,
+                                   a_.band_begin,
+                                   a_.matches,
+                                   a_.byte_price,
+                                   a_.index_width,
+                                   state_.last_offset,
+                                   settings_.nice_length};
         std::uint32_t tokens = 0;
         for (std::uint32_t pass = 1;; ++pass) {
             std::uint32_t bits = 0;
@@ -212,8 +272,8 @@ private:
     void guess_index_width(std::uint32_t count) {
         std::uint32_t magnitudes[33] = {};
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (a_.match_begin[i] == a_.match_begin[i + 1]) continue;
-            const std::uint32_t offset = a_.matches[a_.match_begin[i + 1] - 1].offset;
+            if (a_.match_begin[i] == a_.band_begin[i]) continue;
+            const std::uint32_t offset = a_.matches[a_.band_begin[i] - 1].offset;
             ++magnitudes[32 - __builtin_clz(offset)];
         }
         std::uint32_t best_width = state_.index_width;
@@ -336,7 +396,7 @@ private:
     std::uint32_t size_;
     std::uint8_t* output_;
     LevelSettings settings_;
-    TreeMatchFinder& finder_;
+    MatchTrees& trees_;
     StretchArrays& a_;
     ParserArrays& parser_;
     std::uint32_t capacity_;
@@ -355,7 +415,7 @@ OptimalMemory optimal_memory_sizes(std::uint32_t size, std::uint32_t level) {
     if (size == 0 || level < kFirstOptimalLevel || level > kLastOptimalLevel) return {0, 0};
     const LevelSettings settings = settings_of(level);
     const ParserMemory layout(nullptr, size, settings);
-    return {static_cast<std::uint32_t>(TreeMatchFinder::memory_size(size, settings.window)),
+    return {static_cast<std::uint32_t>(MatchTrees::memory_size(size, settings)),
             static_cast<std::uint32_t>(layout.layout.used())};
 }
 
@@ -373,10 +433,10 @@ std::uint32_t compress_optimal(const std::uint8_t* input, std::uint32_t size,
     std::uint32_t length = 0;
     if (parser_memory != nullptr) {
         const LevelSettings settings = settings_of(level);
-        TreeMatchFinder finder(input, size, settings.window, finder_memory);
+        MatchTrees trees(input, size, settings, static_cast<std::uint8_t*>(finder_memory));
         ParserMemory work(parser_memory, size, settings);
         const std::uint32_t checksum = no_checksum == 1 ? 0 : format::block_checksum(input, size);
-        length = OptimalCompressor(input, size, output, settings, finder, work.stretch,
+        length = OptimalCompressor(input, size, output, settings, trees, work.stretch,
                                    work.parser)
                      .run(checksum);
     }

@@ -129,7 +129,7 @@ private:
         const std::uint32_t left = s_.count - i;
         const std::uint32_t width = s_.index_width[i];
         std::uint32_t shorter = 1;  // lengths up to this come from nearer offsets
-        for (std::uint32_t m = s_.match_begin[i]; m < s_.match_begin[i + 1]; ++m) {
+        for (std::uint32_t m = s_.match_begin[i]; m < s_.band_begin[i]; ++m) {
             const std::uint32_t offset = s_.matches[m].offset;
             const std::uint32_t length = s_.matches[m].length < left ? s_.matches[m].length : left;
             if (offset == last) {
@@ -153,6 +153,16 @@ private:
                       {l, offset}, k);
             }
             shorter = length;
+        }
+        for (std::uint32_t m = s_.band_begin[i]; m < s_.match_begin[i + 1]; ++m) {
+            const std::uint32_t offset = s_.matches[m].offset;
+            if (offset == last) continue;
+            const std::uint32_t length = s_.matches[m].length < left ? s_.matches[m].length : left;
+            const std::uint32_t offset_price = price::match_offset(offset, width);
+            const std::uint32_t bias = format::offset_bias(offset);
+            for (std::uint32_t l = bias + 2; l <= length; ++l) {
+                relax(i + l, here + offset_price + price::gamma(l - bias), offset, {l, offset}, k);
+            }
         }
     }
 

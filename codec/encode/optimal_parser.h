@@ -26,8 +26,13 @@ struct ParseStretch {
     const std::uint8_t* input;
     std::uint32_t start;
     std::uint32_t count;
-    const std::uint32_t* match_begin;  // count + 1 indexes into matches
-    const FoundMatch* matches;         // per position, nearest first
+    // Position i's matches, nearest first, are matches[match_begin[i]] up
+    // to matches[band_begin[i]]; from there to matches[match_begin[i + 1]]
+    // follow the nearest ones beyond each band start, for the lengths a
+    // larger bias codes in fewer bits.
+    const std::uint32_t* match_begin;
+    const std::uint32_t* band_begin;
+    const FoundMatch* matches;
     const std::uint8_t* byte_price;    // price of the one-byte token at each position
     const std::uint8_t* index_width;   // index width planned at each position
     std::uint32_t last_offset;         // in force at start

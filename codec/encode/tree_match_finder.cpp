@@ -46,6 +46,40 @@ void TreeMatchFinder::insert(std::uint32_t p, std::uint32_t nice_length,
     walk<false>(p, nice_length, max_depth, nullptr);
 }
 
+std::uint32_t TreeMatchFinder::search(std::uint32_t p, std::uint32_t nice_length,
+                                      std::uint32_t max_depth, FoundMatch* out) const {
+    if (p + 1 >= size_) return 0;
+    const std::uint8_t* here = input_ + p;
+    const std::uint32_t available = size_ - p;
+    const std::uint32_t limit = available < nice_length ? available : nice_length;
+    std::uint32_t node = head_[here[0] | std::uint32_t{here[1]} << 8];
+    std::uint32_t below_length = 2;
+    std::uint32_t above_length = 2;
+    std::uint32_t best_length = 1;
+    std::uint32_t count = 0;
+    for (std::uint32_t depth = max_depth; depth != 0 && node != 0; --depth) {
+        const std::uint32_t candidate = node - 1;
+        if (p - candidate >= window_) break;
+        const std::uint8_t* there = input_ + candidate;
+        std::uint32_t length = below_length < above_length ? below_length : above_length;
+        length += agreement(here + length, there + length, limit - length);
+        if (length > best_length) {
+            best_length = length;
+            out[count++] = {length, p - candidate};
+        }
+        if (length >= limit) break;
+        const std::uint32_t* links = children(candidate);
+        if (there[length] < here[length]) {
+            below_length = length;
+            node = links[1];
+        } else {
+            above_length = length;
+            node = links[0];
+        }
+    }
+    return count;
+}
+
 // Walks down from the root of p's key, splitting the tree into the nodes
 // that sort below p and those that sort above it; they become p's two
 // subtrees and p the new root. A node that agrees with p over the whole

@@ -40,12 +40,22 @@ struct TreeMatchFinder {
     // Inserts position p without reporting matches.
     void insert(std::uint32_t p, std::uint32_t nice_length, std::uint32_t max_depth);
 
+    // Reports what find_and_insert would, up to nice_length and without the
+    // extension, for a position p that is not inserted: a finder that
+    // inserts each position some bytes late finds only matches at least
+    // that far back.
+    std::uint32_t search(std::uint32_t p, std::uint32_t nice_length, std::uint32_t max_depth,
+                         FoundMatch* out) const;
+
 private:
     template <bool kReport>
     std::uint32_t walk(std::uint32_t p, std::uint32_t nice_length, std::uint32_t max_depth,
                        FoundMatch* out);
 
     std::uint32_t* children(std::uint32_t position) { return child_ + 2 * (position & slot_mask_); }
+    const std::uint32_t* children(std::uint32_t position) const {
+        return child_ + 2 * (position & slot_mask_);
+    }
 
     const std::uint8_t* input_;
     std::uint32_t size_;
