@@ -274,11 +274,11 @@ TEST(TreeMatchFinder, ReportsTheNearestOffsetOfEveryLength) {
             std::vector<std::uint64_t> memory(
                 encode::TreeMatchFinder::memory_size(size, window) / 8 + 1, 0);
             encode::TreeMatchFinder finder(input.data(), size, window, memory.data());
-            std::vector<encode::FoundMatch> found(kNice);
+            std::vector<encode::TreeMatch> found(kNice);
             for (std::uint32_t p = 0; p < size; ++p) {
                 const std::uint32_t count =
                     finder.find_and_insert(p, kNice, 0xFFFFFFFF, found.data());
-                std::vector<encode::FoundMatch> expected;
+                std::vector<encode::TreeMatch> expected;
                 std::uint32_t best = 1;
                 for (std::uint32_t offset = 1; offset <= p && offset < window; ++offset) {
                     const std::uint32_t cap = std::min(size - p, kNice);

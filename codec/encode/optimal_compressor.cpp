@@ -96,7 +96,7 @@ struct StretchArrays {
     StretchArrays(WorkMemory& memory, std::uint32_t capacity, std::uint32_t match_capacity)
         : match_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
           band_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
-          matches(memory.take<FoundMatch>(match_capacity)),
+          matches(memory.take<TreeMatch>(match_capacity)),
           escaped(memory.take<std::uint8_t>(capacity)),
           byte_price(memory.take<std::uint8_t>(capacity)),
           index_width(memory.take<std::uint8_t>(capacity)),
@@ -111,7 +111,7 @@ struct StretchArrays {
 
     std::uint32_t* match_begin;  // per position, its first match
     std::uint32_t* band_begin;   // and its first match beyond a band start
-    FoundMatch* matches;
+    TreeMatch* matches;
     std::uint8_t* escaped;       // 1 where one byte is a ZeroByte or NearByte
     std::uint8_t* byte_price;    // price of the one-byte token, as planned
     std::uint8_t* index_width;   // index width, as planned

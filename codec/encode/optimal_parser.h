@@ -32,7 +32,7 @@ struct ParseStretch {
     // larger bias codes in fewer bits.
     const std::uint32_t* match_begin;
     const std::uint32_t* band_begin;
-    const FoundMatch* matches;
+    const TreeMatch* matches;
     const std::uint8_t* byte_price;    // price of the one-byte token at each position
     const std::uint8_t* index_width;   // index width planned at each position
     std::uint32_t last_offset;         // in force at start

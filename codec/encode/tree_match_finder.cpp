@@ -37,7 +37,7 @@ TreeMatchFinder::TreeMatchFinder(const std::uint8_t* input, std::uint32_t size,
       child_(head_ + kKeyCount) {}
 
 std::uint32_t TreeMatchFinder::find_and_insert(std::uint32_t p, std::uint32_t nice_length,
-                                               std::uint32_t max_depth, FoundMatch* out) {
+                                               std::uint32_t max_depth, TreeMatch* out) {
     return walk<true>(p, nice_length, max_depth, out);
 }
 
@@ -47,7 +47,7 @@ void TreeMatchFinder::insert(std::uint32_t p, std::uint32_t nice_length,
 }
 
 std::uint32_t TreeMatchFinder::search(std::uint32_t p, std::uint32_t nice_length,
-                                      std::uint32_t max_depth, FoundMatch* out) const {
+                                      std::uint32_t max_depth, TreeMatch* out) const {
     if (p + 1 >= size_) return 0;
     const std::uint8_t* here = input_ + p;
     const std::uint32_t available = size_ - p;
@@ -86,7 +86,7 @@ std::uint32_t TreeMatchFinder::search(std::uint32_t p, std::uint32_t nice_length
 // compared length takes p's place, its subtrees becoming p's.
 template <bool kReport>
 std::uint32_t TreeMatchFinder::walk(std::uint32_t p, std::uint32_t nice_length,
-                                    std::uint32_t max_depth, FoundMatch* out) {
+                                    std::uint32_t max_depth, TreeMatch* out) {
     if (p + 1 >= size_) return 0;
     const std::uint8_t* here = input_ + p;
     const std::uint32_t available = size_ - p;

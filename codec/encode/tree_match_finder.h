@@ -11,7 +11,7 @@
 
 namespace zeltra::encode {
 
-struct FoundMatch {
+struct TreeMatch {
     std::uint32_t length;
     std::uint32_t offset;
 };
@@ -35,7 +35,7 @@ struct TreeMatchFinder {
     // agrees. max_depth bounds the nodes visited. Returns the count; out
     // must hold nice_length entries.
     std::uint32_t find_and_insert(std::uint32_t p, std::uint32_t nice_length,
-                                  std::uint32_t max_depth, FoundMatch* out);
+                                  std::uint32_t max_depth, TreeMatch* out);
 
     // Inserts position p without reporting matches.
     void insert(std::uint32_t p, std::uint32_t nice_length, std::uint32_t max_depth);
@@ -45,12 +45,12 @@ struct TreeMatchFinder {
     // inserts each position some bytes late finds only matches at least
     // that far back.
     std::uint32_t search(std::uint32_t p, std::uint32_t nice_length, std::uint32_t max_depth,
-                         FoundMatch* out) const;
+                         TreeMatch* out) const;
 
 private:
     template <bool kReport>
     std::uint32_t walk(std::uint32_t p, std::uint32_t nice_length, std::uint32_t max_depth,
-                       FoundMatch* out);
+                       TreeMatch* out);
 
     std::uint32_t* children(std::uint32_t position) { return child_ + 2 * (position & slot_mask_); }
     const std::uint32_t* children(std::uint32_t position) const {
