@@ -78,6 +78,21 @@ TEST(OptimalLevels, RoundTripEveryKindAndSize) {
     }
 }
 
+TEST(OptimalLevels, ShortInputsOfEveryLength) {
+    // The shortest blocks, where the stretch and its match store are smallest.
+    for (const std::uint32_t level : kOptimalLevels) {
+        for (std::uint32_t size = 6; size <= 64; ++size) {
+            for (const SampleKind kind : {SampleKind::kRuns, SampleKind::kText}) {
+                const Bytes input = test::make_sample(kind, size, size);
+                const Bytes block = compress_at(input, level);
+                if (!block.empty()) {
+                    expect_round_trip(block, input, std::to_string(size) + " bytes");
+                }
+            }
+        }
+    }
+}
+
 TEST(OptimalLevels, SmallerThanLevelNineAndInOrder) {
     for (const SampleKind kind : {SampleKind::kText, SampleKind::kPeriodic, SampleKind::kMixed}) {
         const Bytes input = test::make_sample(kind, 200000, 5);

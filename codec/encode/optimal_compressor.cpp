@@ -58,9 +58,13 @@ std::uint32_t stretch_capacity(std::uint32_t size) {
     return size < kStretchLength ? size : kStretchLength;
 }
 
+// The most matches one position can add to the store.
+std::uint32_t most_matches(const LevelSettings& settings) {
+    return settings.nice_length + (settings.band_depth != 0 ? kBandCount * kBandLength : 0);
+}
+
 std::uint32_t match_capacity(std::uint32_t size, const LevelSettings& settings) {
-    return stretch_capacity(size) * kMatchesPerPosition + settings.nice_length + 1 +
-           (settings.band_depth != 0 ? kBandCount * kBandLength : 0);
+    return stretch_capacity(size) * kMatchesPerPosition + most_matches(settings);
 }
 
 // The tree of every position and, where the level looks beyond the band
@@ -178,8 +182,8 @@ private:
         const std::uint32_t end = size_ - start < capacity_ ? size_ : start + capacity_;
         std::uint32_t used = 0;
         std::uint32_t p = start;
-        const std::uint32_t most = settings_.nice_length + kBandCount * kBandLength;
-        while (p < end && match_capacity_ - used > most) {
+        const std::uint32_t most = most_matches(settings_);
+        while (p < end && match_capacity_ - used >= most) {
             const std::uint32_t i = p - start;
             a_.match_begin[i] = used;
             const bool covered = p < covered_until_;
