@@ -9,10 +9,11 @@
 
 #include "codec/encode/coder_plans.h"
 #include "codec/encode/host_memory.h"
+#include "codec/encode/optimal_levels.h"
 #include "codec/encode/optimal_parser.h"
+#include "codec/encode/stretch_matches.h"
 #include "codec/encode/token_coding.h"
 #include "codec/encode/token_prices.h"
-#include "codec/encode/tree_match_finder.h"
 #include "codec/format/bit_writer.h"
 #include "codec/format/block_format.h"
 #include "codec/format/checksum.h"
@@ -20,32 +21,6 @@
 namespace zeltra::encode {
 
 namespace {
-
-struct LevelSettings {
-    std::uint32_t window;       // a power of two: offsets stay below it
-    std::uint32_t max_depth;    // tree nodes visited per position
-    std::uint32_t nice_length;  // a match this long is taken whole
-    std::uint32_t passes;       // parses of each stretch
-    std::uint32_t states;       // paths kept per position
-    std::uint32_t band_depth;   // tree nodes visited beyond each band start; 0: none
-};
-
-// The offsets at which a Match's bias grows.
-constexpr std::uint32_t kBandStarts[] = {0x27F, 0x37FF, 0x10000};
-constexpr std::uint32_t kBandCount = 3;
-// Lengths looked for beyond a band start.
-constexpr std::uint32_t kBandLength = 32;
-
-LevelSettings settings_of(std::uint32_t level) {
-    switch (level) {
-        case 10:
-            return {1u << 20, 16, 48, 1, 1, 0};
-        case 11:
-            return {1u << 22, 48, 128, 2, 2, 0};
-        default:
-            return {1u << 22, 256, 512, 2, 8, 8};
-    }
-}
 
 // Positions per stretch, and the matches kept per position on average.
 constexpr std::uint32_t kStretchLength = 1u << 17;
@@ -58,42 +33,10 @@ std::uint32_t stretch_capacity(std::uint32_t size) {
     return size < kStretchLength ? size : kStretchLength;
 }
 
-// The most matches one position can add to the store.
-std::uint32_t most_matches(const LevelSettings& settings) {
-    return settings.nice_length + (settings.band_depth != 0 ? kBandCount * kBandLength : 0);
+std::uint32_t match_capacity(std::uint32_t size, const OptimalSettings& settings) {
+    return stretch_capacity(size) * kMatchesPerPosition +
+           StretchMatches::most_per_position(settings);
 }
-
-std::uint32_t match_capacity(std::uint32_t size, const LevelSettings& settings) {
-    return stretch_capacity(size) * kMatchesPerPosition + most_matches(settings);
-}
-
-// The tree of every position and, where the level looks beyond the band
-// starts, one tree per band start that takes each position that many bytes
-// late.
-struct MatchTrees {
-    static std::uint64_t memory_size(std::uint32_t size, const LevelSettings& settings) {
-        const std::uint32_t trees = settings.band_depth != 0 ? 1 + kBandCount : 1;
-        return trees * TreeMatchFinder::memory_size(size, settings.window);
-    }
-
-    MatchTrees(const std::uint8_t* input, std::uint32_t size, const LevelSettings& settings,
-               std::uint8_t* memory)
-        : all(input, size, settings.window, memory),
-          band{band_tree(input, size, settings, memory, 0),
-               band_tree(input, size, settings, memory, 1),
-               band_tree(input, size, settings, memory, 2)} {}
-
-    static TreeMatchFinder band_tree(const std::uint8_t* input, std::uint32_t size,
-                                     const LevelSettings& settings, std::uint8_t* memory,
-                                     std::uint32_t band) {
-        const std::uint64_t tree = TreeMatchFinder::memory_size(size, settings.window);
-        return {input, size, settings.window,
-                settings.band_depth != 0 ? memory + (band + 1) * tree : nullptr};
-    }
-
-    TreeMatchFinder all;
-    TreeMatchFinder band[kBandCount];
-};
 
 // The parser's arrays besides ParserArrays, per stretch position.
 struct StretchArrays {
@@ -131,7 +74,7 @@ struct StretchArrays {
 
 // Lays out the parser's block: ParserArrays, then StretchArrays.
 struct ParserMemory {
-    ParserMemory(void* memory, std::uint32_t size, const LevelSettings& settings)
+    ParserMemory(void* memory, std::uint32_t size, const OptimalSettings& settings)
         : layout(memory),
           parser(layout, stretch_capacity(size), settings.states),
           stretch(layout, stretch_capacity(size), match_capacity(size, settings)) {}
@@ -144,13 +87,13 @@ struct ParserMemory {
 class OptimalCompressor {
 public:
     OptimalCompressor(const std::uint8_t* input, std::uint32_t size, std::uint8_t* output,
-                      const LevelSettings& settings, MatchTrees& trees,
+                      const OptimalSettings& settings, StretchMatches& matches,
                       StretchArrays& arrays, ParserArrays& parser)
         : input_(input),
           size_(size),
           output_(output),
           settings_(settings),
-          trees_(trees),
+          matches_(matches),
           a_(arrays),
           parser_(parser),
           capacity_(stretch_capacity(size)),
@@ -162,7 +105,10 @@ public:
         format::write_header(output_, size_, checksum);
         std::uint32_t start = 0;
         while (start < size_) {
-            const std::uint32_t count = gather_matches(start);
+            const std::uint32_t end = size_ - start < capacity_ ? size_ : start + capacity_;
+            const std::uint32_t count = matches_.gather(start, end, match_capacity_,
+                                                        a_.match_begin, a_.band_begin,
+                                                        a_.matches);
             mark_escaped_bytes(start, count);
             const std::uint32_t tokens = parse_stretch(start, count);
             write_tokens(start, tokens);
@@ -176,45 +122,6 @@ public:
     }
 
 private:
-    // Runs the finder over the positions from start, up to a stretch's
-    // length or until the match store could overflow; returns their count.
-    std::uint32_t gather_matches(std::uint32_t start) {
-        const std::uint32_t end = size_ - start < capacity_ ? size_ : start + capacity_;
-        std::uint32_t used = 0;
-        std::uint32_t p = start;
-        const std::uint32_t most = most_matches(settings_);
-        while (p < end && match_capacity_ - used >= most) {
-            const std::uint32_t i = p - start;
-            a_.match_begin[i] = used;
-            const bool covered = p < covered_until_;
-            if (covered) {
-                trees_.all.insert(p, settings_.nice_length, settings_.max_depth);
-            } else {
-                const std::uint32_t found = trees_.all.find_and_insert(
-                    p, settings_.nice_length, settings_.max_depth, a_.matches + used);
-                used += found;
-                if (found != 0 && a_.matches[used - 1].length >= settings_.nice_length) {
-                    covered_until_ = p + a_.matches[used - 1].length;
-                }
-            }
-            a_.band_begin[i] = used;
-            if (settings_.band_depth != 0) {
-                for (std::uint32_t band = 0; band < kBandCount; ++band) {
-                    TreeMatchFinder& tree = trees_.band[band];
-                    if (p < kBandStarts[band]) break;
-                    tree.insert(p - kBandStarts[band], kBandLength, settings_.band_depth);
-                    if (!covered) {
-                        used += tree.search(p, kBandLength, settings_.band_depth,
-                                            a_.matches + used);
-                    }
-                }
-            }
-            ++p;
-        }
-        a_.match_begin[p - start] = used;
-        return p - start;
-    }
-
     // A byte that is 0 or equals one of the 14 before it takes 7 bits.
     void mark_escaped_bytes(std::uint32_t start, std::uint32_t count) {
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -399,8 +306,8 @@ private:
     const std::uint8_t* input_;
     std::uint32_t size_;
     std::uint8_t* output_;
-    LevelSettings settings_;
-    MatchTrees& trees_;
+    OptimalSettings settings_;
+    StretchMatches& matches_;
     StretchArrays& a_;
     ParserArrays& parser_;
     std::uint32_t capacity_;
@@ -408,7 +315,6 @@ private:
     format::BitWriter writer_;
     CoderState state_;
     std::uint32_t pair_ = kNoPair;
-    std::uint32_t covered_until_ = 0;  // positions inside a long match
     std::uint32_t literal_count_ = 0;
     std::uint32_t match_count_ = 0;
 };
@@ -417,9 +323,9 @@ private:
 
 OptimalMemory optimal_memory_sizes(std::uint32_t size, std::uint32_t level) {
     if (size == 0 || level < kFirstOptimalLevel || level > kLastOptimalLevel) return {0, 0};
-    const LevelSettings settings = settings_of(level);
+    const OptimalSettings settings = optimal_settings(level);
     const ParserMemory layout(nullptr, size, settings);
-    return {static_cast<std::uint32_t>(MatchTrees::memory_size(size, settings)),
+    return {static_cast<std::uint32_t>(StretchMatches::memory_size(size, settings)),
             static_cast<std::uint32_t>(layout.layout.used())};
 }
 
@@ -436,11 +342,11 @@ std::uint32_t compress_optimal(const std::uint8_t* input, std::uint32_t size,
     void* parser_memory = finder_memory != nullptr ? alloc(memory.parser) : nullptr;
     std::uint32_t length = 0;
     if (parser_memory != nullptr) {
-        const LevelSettings settings = settings_of(level);
-        MatchTrees trees(input, size, settings, static_cast<std::uint8_t*>(finder_memory));
+        const OptimalSettings settings = optimal_settings(level);
+        StretchMatches matches(input, size, settings, finder_memory);
         ParserMemory work(parser_memory, size, settings);
         const std::uint32_t checksum = no_checksum == 1 ? 0 : format::block_checksum(input, size);
-        length = OptimalCompressor(input, size, output, settings, trees, work.stretch,
+        length = OptimalCompressor(input, size, output, settings, matches, work.stretch,
                                    work.parser)
                      .run(checksum);
     }

@@ -1,0 +1,30 @@
+// What levels 10 to 12 trade: how far and how hard the match finder looks,
+// and how many paths and passes the parser spends.
+#pragma once
+
+#include <cstdint>
+
+namespace zeltra::encode {
+
+struct OptimalSettings {
+    std::uint32_t window;       // a power of two: offsets stay below it
+    std::uint32_t max_depth;    // tree nodes visited per position
+    std::uint32_t nice_length;  // a match this long is taken whole
+    std::uint32_t passes;       // parses of each stretch
+    std::uint32_t states;       // paths kept per position
+    std::uint32_t band_depth;   // tree nodes visited beyond each band start; 0: none
+};
+
+// level is 10, 11 or 12.
+inline OptimalSettings optimal_settings(std::uint32_t level) {
+    switch (level) {
+        case 10:
+            return {1u << 20, 16, 48, 1, 1, 0};
+        case 11:
+            return {1u << 22, 48, 128, 2, 2, 0};
+        default:
+            return {1u << 22, 256, 512, 2, 8, 8};
+    }
+}
+
+}  // namespace zeltra::encode
