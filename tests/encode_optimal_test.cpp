@@ -160,9 +160,11 @@ TEST(OptimalLevels, LongRunsAndFarRepeats) {
     EXPECT_TRUE(std::any_of(tokens.begin(), tokens.end(), [](const test::Token& token) {
         return token.kind == TokenKind::kLiteralBlock;
     }));
-    // Level 10 reaches less than 1 MiB back.
+    // Level 10 reaches less than 1 MiB back, its trees reusing their slots.
     const Bytes near_block = compress_at(far, 10);
-    EXPECT_TRUE(near_block.empty() || near_block.size() > far_block.size());
+    ASSERT_FALSE(near_block.empty());
+    expect_round_trip(near_block, far, "pieces from far back, at level 10");
+    EXPECT_GT(near_block.size(), far_block.size());
 }
 
 TEST(OptimalLevels, ALiteralPairChangeComesBeforeEveryLiteral) {
