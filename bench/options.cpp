@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "codec/zeltra.h"
+
 namespace bench {
 namespace {
 
@@ -31,22 +33,31 @@ int parse_count(const std::string& option, const std::string& text) {
     return static_cast<int>(count);
 }
 
-// "1-9", "1,3,6,9" or a mix: levels from 1 to 9, each listed once, ascending.
+// A level from 1 to 12, in decimal digits; 0 for anything else.
+int parse_level(const std::string& text) {
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    const int level = std::stoi(text);
+    return level >= ZELTRA_MIN_LEVEL && level <= ZELTRA_MAX_LEVEL ? level : 0;
+}
+
+// "1-9", "1,3,6,9,12" or a mix: levels from 1 to 12, each listed once, ascending.
 std::vector<int> parse_levels(const std::string& option, const std::string& text) {
-    bool chosen[10] = {};
+    bool chosen[ZELTRA_MAX_LEVEL + 1] = {};
     std::istringstream items(text);
     std::string item;
     while (std::getline(items, item, ',')) {
         const std::size_t dash = item.find('-');
-        const std::string first = item.substr(0, dash);
-        const std::string last = dash == std::string::npos ? first : item.substr(dash + 1);
-        const bool digits = first.size() == 1 && last.size() == 1 && first[0] >= '1' &&
-                            first[0] <= '9' && last[0] >= first[0] && last[0] <= '9';
-        if (!digits) throw UsageError(option + " wants levels 1 to 9 such as 1-9 or 1,3,6,9, not \"" + text + "\"");
-        for (int level = first[0] - '0'; level <= last[0] - '0'; ++level) chosen[level] = true;
+        const int first = parse_level(item.substr(0, dash));
+        const int last = dash == std::string::npos ? first : parse_level(item.substr(dash + 1));
+        if (first == 0 || last < first) {
+            throw UsageError(option + " wants levels 1 to 12 such as 1-9 or 1,3,6,9,12, not \"" + text + "\"");
+        }
+        for (int level = first; level <= last; ++level) chosen[level] = true;
     }
     std::vector<int> levels;
-    for (int level = 1; level <= 9; ++level) {
+    for (int level = ZELTRA_MIN_LEVEL; level <= ZELTRA_MAX_LEVEL; ++level) {
         if (chosen[level]) levels.push_back(level);
     }
     if (levels.empty()) throw UsageError(option + " needs at least one level");
@@ -101,7 +112,7 @@ std::string usage_text() {
            "  --repetitions N    keep the fastest of N repetitions (default " +
            std::to_string(defaults.repetitions) +
            ")\n"
-           "  --levels LIST      ZELTRA levels to measure, such as 1-9 or 1,3,6,9\n"
+           "  --levels LIST      ZELTRA levels to measure, such as 1-9 or 1,3,6,9,12\n"
            "                     (default 1,3,6,9)\n"
            "  --quick            one call each, for a smoke test (--min-time 0)\n"
            "  --help             this text\n";

@@ -12,7 +12,7 @@ namespace bench {
 struct Options {
     std::vector<std::string> inputs;  // files and folders, in the order given
     TimerSettings timer;
-    std::vector<int> zeltra_levels = {1, 3, 6, 9};  // ZELTRA levels measured, ascending
+    std::vector<int> zeltra_levels = {1, 3, 6, 9, 10, 11, 12};  // ZELTRA levels measured, ascending
     bool csv = false;
     bool help = false;
 };

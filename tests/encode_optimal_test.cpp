@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/encode/coder_plans.h"
+#include "codec/encode/match_finder.h"
 #include "codec/encode/optimal_compressor.h"
 #include "codec/encode/token_coding.h"
 #include "codec/encode/token_prices.h"
@@ -299,12 +300,11 @@ TEST(TreeMatchFinder, ReportsTheNearestOffsetOfEveryLength) {
                 std::uint32_t best = 1;
                 for (std::uint32_t offset = 1; offset <= p && offset < window; ++offset) {
                     const std::uint32_t cap = std::min(size - p, kNice);
-                    std::uint32_t length = encode::agreement(&input[p], &input[p - offset], cap);
+                    std::uint32_t length = encode::agreement(&input[p], &input[p - offset], 0, cap);
                     if (length <= best) continue;
                     best = length;
                     if (length == kNice) {
-                        length += encode::agreement(&input[p + length], &input[p + length - offset],
-                                                    size - p - length);
+                        length = encode::agreement(&input[p], &input[p - offset], length, size - p);
                     }
                     expected.push_back({length, offset});
                 }
@@ -337,7 +337,7 @@ TEST(TreeMatchFinder, ALateTreeFindsOnlyFarMatches) {
         std::uint32_t best = 1;
         for (std::uint32_t offset = kDelay; offset <= p; ++offset) {
             const std::uint32_t length =
-                encode::agreement(&input[p], &input[p - offset], std::min(size - p, kNice));
+                encode::agreement(&input[p], &input[p - offset], 0, std::min(size - p, kNice));
             if (length <= best) continue;
             best = length;
             expected.push_back({length, offset});

@@ -1,5 +1,6 @@
 #include "codec/encode/optimal_parser.h"
 
+#include "codec/encode/match_finder.h"
 #include "codec/encode/token_prices.h"
 #include "codec/format/block_format.h"
 
@@ -110,11 +111,11 @@ private:
         const std::uint8_t* at = s_.input + s_.start + i;
         const std::uint32_t left = s_.count - i;
         const std::uint32_t cap = left < s_.nice_length ? left : s_.nice_length;
-        std::uint32_t length = agreement(at, at - offset, cap);
+        std::uint32_t length = agreement(at, at - offset, 0, cap);
         if (length < 2) return;
         const std::uint32_t here = a_.price[i * k_ + k];
         if (length == s_.nice_length) {
-            length += agreement(at + length, at + length - offset, left - length);
+            length = agreement(at, at - offset, length, left);
             take_long(i, k, here + price::repeat_match(length), offset, length);
             return;
         }

@@ -1,25 +1,8 @@
 #include "codec/encode/tree_match_finder.h"
 
-#include <cstring>
+#include "codec/encode/match_finder.h"
 
 namespace zeltra::encode {
-
-std::uint32_t agreement(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t limit) {
-    std::uint32_t n = 0;
-    while (n + 8 <= limit) {
-        std::uint64_t x;
-        std::uint64_t y;
-        std::memcpy(&x, a + n, 8);
-        std::memcpy(&y, b + n, 8);
-        if (x != y) {
-            // Little-endian load: the first differing byte is the lowest.
-            return n + static_cast<std::uint32_t>(__builtin_ctzll(x ^ y) >> 3);
-        }
-        n += 8;
-    }
-    while (n < limit && a[n] == b[n]) ++n;
-    return n;
-}
 
 std::uint64_t TreeMatchFinder::memory_size(std::uint32_t size, std::uint32_t window) {
     const std::uint64_t slots = size < window ? size : window;
@@ -62,7 +45,7 @@ std::uint32_t TreeMatchFinder::search(std::uint32_t p, std::uint32_t nice_length
         if (p - candidate >= window_) break;
         const std::uint8_t* there = input_ + candidate;
         std::uint32_t length = below_length < above_length ? below_length : above_length;
-        length += agreement(here + length, there + length, limit - length);
+        length = agreement(here, there, length, limit);
         if (length > best_length) {
             best_length = length;
             out[count++] = {length, p - candidate};
@@ -110,14 +93,14 @@ std::uint32_t TreeMatchFinder::walk(std::uint32_t p, std::uint32_t nice_length,
         const std::uint32_t candidate = node - 1;
         const std::uint8_t* there = input_ + candidate;
         std::uint32_t length = below_length < above_length ? below_length : above_length;
-        length += agreement(here + length, there + length, limit - length);
+        length = agreement(here, there, length, limit);
         std::uint32_t* links = children(candidate);
         if (length >= limit) {
             *below = links[0];
             *above = links[1];
             if (kReport) {
                 if (length == nice_length && length < available) {
-                    length += agreement(here + length, there + length, available - length);
+                    length = agreement(here, there, length, available);
                 }
                 out[count++] = {length, p - candidate};
             }

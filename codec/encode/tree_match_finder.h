@@ -17,8 +17,6 @@ struct TreeMatch {
 };
 
 struct TreeMatchFinder {
-    static constexpr std::uint32_t kKeyCount = 65536;
-
     // Bytes of memory for a finder over size input bytes whose offsets stay
     // below window, a power of two.
     static std::uint64_t memory_size(std::uint32_t size, std::uint32_t window);
@@ -64,8 +62,5 @@ private:
     std::uint32_t* head_;      // kKeyCount roots: position + 1, or 0
     std::uint32_t* child_;     // per slot: smaller and greater subtree roots
 };
-
-// Number of bytes, from 0 up to limit, in which a and b agree.
-std::uint32_t agreement(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t limit);
 
 }  // namespace zeltra::encode
