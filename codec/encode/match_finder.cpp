@@ -40,6 +40,7 @@ inline Order compare_keys(const std::uint8_t* here, const std::uint8_t* there,
 void MatchFinder::insert(std::uint32_t q) {
     newest_ = q;
     newest_slot_ = next_slot_;
+    if (newest_slot_ == 0) lap_start_ = q;
     next_slot_ = next_slot_ + 1 == window_ ? 0 : next_slot_ + 1;
     match_count_ = 0;
 

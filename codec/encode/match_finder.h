@@ -154,9 +154,11 @@ private:
 #endif
     }
 
+    // Slots are filled in order and reused every window positions: those
+    // from lap_start_ on are in the current round, older ones in the last.
     std::uint32_t slot_of(std::uint32_t position) const {
-        const std::uint32_t back = newest_ - position;
-        return newest_slot_ >= back ? newest_slot_ - back : newest_slot_ + window_ - back;
+        if (position >= lap_start_) return position - lap_start_;
+        return position - lap_start_ + window_;
     }
 
     const std::uint8_t* input_;
@@ -170,6 +172,7 @@ private:
     std::uint32_t newest_ = 0;
     std::uint32_t newest_slot_ = 0;
     std::uint32_t next_slot_ = 0;
+    std::uint32_t lap_start_ = 0;  // the position in slot 0 in the current round
     std::uint32_t match_count_ = 0;
     // Lengths grow from 2 to at most kTreeKeyLength; one more entry is
     // written and not counted.
