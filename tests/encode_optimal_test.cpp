@@ -12,6 +12,7 @@
 #include "codec/encode/optimal_compressor.h"
 #include "codec/encode/token_coding.h"
 #include "codec/encode/token_prices.h"
+#include "codec/encode/stretch_matches.h"
 #include "codec/encode/tree_match_finder.h"
 #include "codec/format/bit_writer.h"
 #include "codec/format/block_format.h"
@@ -217,12 +218,16 @@ TEST(OptimalLevels, ObtainsTwoBlocksAndReturnsThem) {
             std::sort(obtained.begin(), obtained.end());
             EXPECT_TRUE(released == obtained);
         }
-        // Per tree 8 bytes a position within the window and its roots; the
-        // parser's stretch, whatever the input's length.
-        const std::uint32_t trees = level == 12 ? 4 : 1;
-        EXPECT_EQ(memory.finder, trees * (65536u * 4 + 8 * size)) << level;
+        // The finder's 16 bytes a position within the window and its keys,
+        // at level 12 three late trees of 8 bytes a position; the parser's
+        // stretch, whatever the input's length.
+        const auto finder = [&](std::uint32_t window) {
+            const std::uint32_t trees = level == 12 ? 3 * (65536 * 4 + 8 * window) : 0;
+            return (65536 + encode::tree_root_count(window)) * 4 + 16 * window + trees;
+        };
+        EXPECT_EQ(memory.finder, finder(size)) << level;
         EXPECT_EQ(encode::optimal_memory_sizes(1u << 30, level).finder,
-                  trees * (65536u * 4 + 8 * (level == 10 ? 1u << 20 : 4u << 20)))
+                  finder(level == 10 ? 1u << 20 : 4u << 20))
             << level;
         const std::uint32_t parser_limit[] = {15u << 20, 17u << 20, 30u << 20};
         EXPECT_EQ(encode::optimal_memory_sizes(1u << 30, level).parser, memory.parser) << level;
@@ -278,40 +283,53 @@ TEST(TokenPrices, MatchTheBitsWritten) {
     }
 }
 
-// Every match the tree finder reports against a plain search: for each
-// length, the nearest earlier position agreeing in at least that many bytes.
-TEST(TreeMatchFinder, ReportsTheNearestOffsetOfEveryLength) {
-    constexpr std::uint32_t kNice = 40;
+// The matches gathered for a stretch against a plain search: for each
+// length, the nearest earlier position agreeing in at least that many bytes,
+// the longest extended when it reaches the nice length, and nothing for the
+// positions such a match covers.
+TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
     for (const std::uint32_t alphabet : {2u, 4u, 26u}) {
         Bytes input = testing::random_bytes(3000, alphabet);
         for (std::uint8_t& byte : input) byte = static_cast<std::uint8_t>('a' + byte % alphabet);
-        // A long stretch repeated, for matches past the nice length.
+        // Stretches repeated, for matches past the finder's key and the
+        // nice length.
         std::copy(input.begin(), input.begin() + 500, input.begin() + 2000);
+        std::copy(input.begin() + 100, input.begin() + 190, input.begin() + 1000);
         const auto size = static_cast<std::uint32_t>(input.size());
         for (const std::uint32_t window : {1u << 12, 1u << 10}) {
+            const encode::OptimalSettings settings{window, 1000, 100, 1, 1, 0};
             std::vector<std::uint64_t> memory(
-                encode::TreeMatchFinder::memory_size(size, window) / 8 + 1, 0);
-            encode::TreeMatchFinder finder(input.data(), size, window, memory.data());
-            std::vector<encode::TreeMatch> found(kNice);
+                encode::StretchMatches::memory_size(size, settings) / 8 + 1, 0);
+            encode::StretchMatches stretch(input.data(), size, settings, memory.data());
+            const std::uint32_t capacity = size * 8 + 200;
+            std::vector<std::uint32_t> begin(size + 1), band_begin(size + 1);
+            std::vector<encode::TreeMatch> found(capacity);
+            ASSERT_EQ(stretch.gather(0, size, capacity, begin.data(), band_begin.data(),
+                                     found.data()),
+                      size);
+            std::uint32_t covered_until = 0;
             for (std::uint32_t p = 0; p < size; ++p) {
-                const std::uint32_t count =
-                    finder.find_and_insert(p, kNice, 0xFFFFFFFF, found.data());
+                EXPECT_EQ(band_begin[p], begin[p + 1]);
                 std::vector<encode::TreeMatch> expected;
                 std::uint32_t best = 1;
-                for (std::uint32_t offset = 1; offset <= p && offset < window; ++offset) {
-                    const std::uint32_t cap = std::min(size - p, kNice);
-                    std::uint32_t length = encode::agreement(&input[p], &input[p - offset], 0, cap);
+                const std::uint32_t nice = std::min(size - p, settings.nice_length);
+                for (std::uint32_t offset = 1; p >= covered_until && offset <= p && offset < window;
+                     ++offset) {
+                    std::uint32_t length = encode::agreement(&input[p], &input[p - offset], 0, nice);
                     if (length <= best) continue;
                     best = length;
-                    if (length == kNice) {
+                    if (length == settings.nice_length) {
                         length = encode::agreement(&input[p], &input[p - offset], length, size - p);
+                        covered_until = p + length;
                     }
                     expected.push_back({length, offset});
+                    if (best == nice) break;
                 }
-                ASSERT_EQ(count, expected.size()) << "position " << p << ", window " << window;
-                for (std::uint32_t m = 0; m < count; ++m) {
-                    EXPECT_EQ(found[m].length, expected[m].length) << p;
-                    EXPECT_EQ(found[m].offset, expected[m].offset) << p;
+                ASSERT_EQ(begin[p + 1] - begin[p], expected.size())
+                    << "position " << p << ", window " << window;
+                for (std::uint32_t m = 0; m < expected.size(); ++m) {
+                    EXPECT_EQ(found[begin[p] + m].length, expected[m].length) << p;
+                    EXPECT_EQ(found[begin[p] + m].offset, expected[m].offset) << p;
                 }
             }
         }

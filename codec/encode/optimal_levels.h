@@ -8,7 +8,7 @@ namespace zeltra::encode {
 
 struct OptimalSettings {
     std::uint32_t window;       // a power of two: offsets stay below it
-    std::uint32_t max_depth;    // tree nodes visited per position
+    std::uint32_t max_depth;    // same-key positions visited for matches past the finder's key
     std::uint32_t nice_length;  // a match this long is taken whole
     std::uint32_t passes;       // parses of each stretch
     std::uint32_t states;       // paths kept per position
@@ -19,9 +19,9 @@ struct OptimalSettings {
 inline OptimalSettings optimal_settings(std::uint32_t level) {
     switch (level) {
         case 10:
-            return {1u << 20, 16, 48, 1, 1, 0};
+            return {1u << 20, 0, 48, 1, 1, 0};
         case 11:
-            return {1u << 22, 48, 128, 2, 2, 0};
+            return {1u << 22, 16, 128, 2, 2, 0};
         default:
             return {1u << 22, 256, 512, 2, 8, 8};
     }

@@ -1,12 +1,14 @@
-// Gathers the matches of a stretch of positions for the parser: from the tree
-// of every position, the nearest match of each length; and, where the level
-// asks, from one tree per band start that takes each position that many bytes
-// late, the nearest matches at least that far back, whose larger bias can
-// code a length in fewer bits.
+// Gathers the matches of a stretch of positions for the parser. The match
+// finder gives each position the nearest match of every length up to its
+// tree's key length; beyond that, the positions along its same-key links
+// give the longer ones. Where the level asks, one tree per band start, which
+// takes each position that many bytes late, adds the nearest matches at
+// least that far back, whose larger bias can code a length in fewer bits.
 #pragma once
 
 #include <cstdint>
 
+#include "codec/encode/match_finder.h"
 #include "codec/encode/optimal_levels.h"
 #include "codec/encode/tree_match_finder.h"
 
@@ -16,7 +18,8 @@ inline constexpr std::uint32_t kBandCount = 3;
 
 class StretchMatches {
 public:
-    // Bytes of zero-filled memory the trees take.
+    // Bytes of zero-filled memory the finder and the trees take, aligned for
+    // 32-bit fields.
     static std::uint64_t memory_size(std::uint32_t size, const OptimalSettings& settings);
     // The most matches one position adds.
     static std::uint32_t most_per_position(const OptimalSettings& settings);
@@ -27,19 +30,23 @@ public:
     // Goes on from start, the first position not yet gathered, to end or
     // until fewer than most_per_position entries of capacity are left (at
     // least one position). Position start + i gets matches[match_begin[i]]
-    // to matches[band_begin[i]], nearest first, then those beyond the band
-    // starts up to matches[match_begin[i + 1]]. Returns the positions taken.
+    // to matches[band_begin[i]], nearest first with strictly growing
+    // lengths up to nice_length, the last one extended as far as the input
+    // agrees, then those beyond the band starts up to
+    // matches[match_begin[i + 1]]. Positions inside a match of nice_length
+    // or more get none. Returns the positions taken.
     std::uint32_t gather(std::uint32_t start, std::uint32_t end, std::uint32_t capacity,
                          std::uint32_t* match_begin, std::uint32_t* band_begin,
                          TreeMatch* matches);
 
 private:
-    static TreeMatchFinder band_tree(const std::uint8_t* input, std::uint32_t size,
-                                     const OptimalSettings& settings, void* memory,
-                                     std::uint32_t band);
+    std::uint32_t nearest_matches(std::uint32_t p, TreeMatch* out);
 
+    const std::uint8_t* input_;
+    std::uint32_t size_;
     OptimalSettings settings_;
-    TreeMatchFinder all_;
+    std::uint32_t window_;  // the finder's: min(size, settings.window)
+    MatchFinder finder_;
     TreeMatchFinder band_[kBandCount];
     std::uint32_t covered_until_ = 0;  // positions inside a match taken whole
 };

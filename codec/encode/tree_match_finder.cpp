@@ -19,16 +19,6 @@ TreeMatchFinder::TreeMatchFinder(const std::uint8_t* input, std::uint32_t size,
       head_(static_cast<std::uint32_t*>(memory)),
       child_(head_ + kKeyCount) {}
 
-std::uint32_t TreeMatchFinder::find_and_insert(std::uint32_t p, std::uint32_t nice_length,
-                                               std::uint32_t max_depth, TreeMatch* out) {
-    return walk<true>(p, nice_length, max_depth, out);
-}
-
-void TreeMatchFinder::insert(std::uint32_t p, std::uint32_t nice_length,
-                             std::uint32_t max_depth) {
-    walk<false>(p, nice_length, max_depth, nullptr);
-}
-
 std::uint32_t TreeMatchFinder::search(std::uint32_t p, std::uint32_t nice_length,
                                       std::uint32_t max_depth, TreeMatch* out) const {
     if (p + 1 >= size_) return 0;
@@ -63,32 +53,29 @@ std::uint32_t TreeMatchFinder::search(std::uint32_t p, std::uint32_t nice_length
     return count;
 }
 
-// Walks down from the root of p's key, splitting the tree into the nodes
-// that sort below p and those that sort above it; they become p's two
-// subtrees and p the new root. A node that agrees with p over the whole
-// compared length takes p's place, its subtrees becoming p's.
-template <bool kReport>
-std::uint32_t TreeMatchFinder::walk(std::uint32_t p, std::uint32_t nice_length,
-                                    std::uint32_t max_depth, TreeMatch* out) {
-    if (p + 1 >= size_) return 0;
-    const std::uint8_t* here = input_ + p;
-    const std::uint32_t available = size_ - p;
+// Walks down from the root of q's key, splitting the tree into the nodes
+// that sort below q and those that sort above it; they become q's two
+// subtrees and q the new root. A node that agrees with q over the whole
+// compared length takes q's place, its subtrees becoming q's.
+void TreeMatchFinder::insert(std::uint32_t q, std::uint32_t nice_length,
+                             std::uint32_t max_depth) {
+    if (q + 1 >= size_) return;
+    const std::uint8_t* here = input_ + q;
+    const std::uint32_t available = size_ - q;
     const std::uint32_t limit = available < nice_length ? available : nice_length;
     std::uint32_t* root = head_ + (here[0] | std::uint32_t{here[1]} << 8);
     std::uint32_t node = *root;
-    *root = p + 1;
+    *root = q + 1;
 
-    std::uint32_t* below = children(p);      // where the next smaller node goes
-    std::uint32_t* above = children(p) + 1;  // where the next greater node goes
+    std::uint32_t* below = children(q);      // where the next smaller node goes
+    std::uint32_t* above = children(q) + 1;  // where the next greater node goes
     std::uint32_t below_length = 2;          // agreement of every node below
     std::uint32_t above_length = 2;
-    std::uint32_t best_length = 1;
-    std::uint32_t count = 0;
     for (std::uint32_t depth = max_depth;; --depth) {
-        if (node == 0 || p + 1 - node >= window_ || depth == 0) {
+        if (node == 0 || q + 1 - node >= window_ || depth == 0) {
             *below = 0;
             *above = 0;
-            return count;
+            return;
         }
         const std::uint32_t candidate = node - 1;
         const std::uint8_t* there = input_ + candidate;
@@ -98,17 +85,7 @@ std::uint32_t TreeMatchFinder::walk(std::uint32_t p, std::uint32_t nice_length,
         if (length >= limit) {
             *below = links[0];
             *above = links[1];
-            if (kReport) {
-                if (length == nice_length && length < available) {
-                    length = agreement(here, there, length, available);
-                }
-                out[count++] = {length, p - candidate};
-            }
-            return count;
-        }
-        if (kReport && length > best_length) {
-            best_length = length;
-            out[count++] = {length, p - candidate};
+            return;
         }
         if (there[length] < here[length]) {
             *below = node;

@@ -1,8 +1,10 @@
 // Binary trees of earlier positions, one per two-byte key, each sorted by the
-// bytes that follow and with newer positions nearer the root. Walking the
-// tree of a position while inserting it meets, for every length, the nearest
-// earlier position that agrees in at least that many bytes; the walk reports
-// each one that agrees in more bytes than any before it.
+// bytes that follow and with newer positions nearer the root. A search walks
+// the tree of a position without changing it and meets, for every length,
+// the nearest position in the tree that agrees in at least that many bytes.
+// The optimal parser keeps one such tree per band start and inserts each
+// position that many bytes late, so that its searches find only matches at
+// least that far back.
 //
 // Memory comes from the caller, zero-filled: a zero entry reads as no node.
 #pragma once
@@ -16,7 +18,8 @@ struct TreeMatch {
     std::uint32_t offset;
 };
 
-struct TreeMatchFinder {
+class TreeMatchFinder {
+public:
     // Bytes of memory for a finder over size input bytes whose offsets stay
     // below window, a power of two.
     static std::uint64_t memory_size(std::uint32_t size, std::uint32_t window);
@@ -26,30 +29,18 @@ struct TreeMatchFinder {
     TreeMatchFinder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
                     void* memory);
 
-    // Inserts position p (positions are inserted once each, in order) and
-    // writes to out the matches that agree in more bytes than any nearer one,
-    // nearest first, with lengths up to min(nice_length, size - p). The
-    // longest, when it reaches nice_length, is extended as far as the input
-    // agrees. max_depth bounds the nodes visited. Returns the count; out
-    // must hold nice_length entries.
-    std::uint32_t find_and_insert(std::uint32_t p, std::uint32_t nice_length,
-                                  std::uint32_t max_depth, TreeMatch* out);
+    // Inserts position q, once each and in increasing order, ordering the
+    // nodes by up to nice_length bytes and visiting at most max_depth.
+    void insert(std::uint32_t q, std::uint32_t nice_length, std::uint32_t max_depth);
 
-    // Inserts position p without reporting matches.
-    void insert(std::uint32_t p, std::uint32_t nice_length, std::uint32_t max_depth);
-
-    // Reports what find_and_insert would, up to nice_length and without the
-    // extension, for a position p that is not inserted: a finder that
-    // inserts each position some bytes late finds only matches at least
-    // that far back.
+    // Writes to out the matches of position p (later than every inserted
+    // one) in the tree that agree in more bytes than any nearer one, nearest
+    // first, with lengths up to min(nice_length, size - p), visiting at most
+    // max_depth nodes. Returns the count; out must hold nice_length entries.
     std::uint32_t search(std::uint32_t p, std::uint32_t nice_length, std::uint32_t max_depth,
                          TreeMatch* out) const;
 
 private:
-    template <bool kReport>
-    std::uint32_t walk(std::uint32_t p, std::uint32_t nice_length, std::uint32_t max_depth,
-                       TreeMatch* out);
-
     std::uint32_t* children(std::uint32_t position) { return child_ + 2 * (position & slot_mask_); }
     const std::uint32_t* children(std::uint32_t position) const {
         return child_ + 2 * (position & slot_mask_);
