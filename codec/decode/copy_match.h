@@ -186,14 +186,21 @@ namespace copy_detail {
 // 16 bytes as one value; with no vector unit the compiler uses scalars.
 typedef std::uint8_t Chunk __attribute__((vector_size(16)));
 
+// 16 bytes of 0xFF then 16 of 0: the 16 bytes from 16 - count on select
+// the first count bytes of a chunk.
+inline constexpr std::uint8_t kChunkSelect[2 * kWideChunk] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// Stores count (1 to 16) bytes from s at d, and the 16 - count bytes after
+// them as they are, in one 16-byte store.
 ZELTRA_ALWAYS_INLINE void move_chunk_merging(std::uint8_t* d, const std::uint8_t* s,
                                              std::uint32_t count) {
-    static constexpr Chunk kIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     Chunk copied;
     Chunk kept;
+    Chunk from_source;
     std::memcpy(&copied, s, kWideChunk);
     std::memcpy(&kept, d, kWideChunk);
-    const Chunk from_source = kIndex < static_cast<std::uint8_t>(count);
+    std::memcpy(&from_source, kChunkSelect + kWideChunk - count, kWideChunk);
     const Chunk merged = (copied & from_source) | (kept & ~from_source);
     std::memcpy(d, &merged, kWideChunk);
 }

@@ -106,15 +106,15 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                 // that the length code's read looks at come after the
                 // class value and before the EndMarker.
                 in.ensure(match_bits);
-                in.skip(2);
-                std::uint32_t class_value = in.take_short_gamma();
-                if (class_value == 0) class_value = in.read_gamma(too_wide);
-                if (index_width - 1 < 24) {
-                    in.ensure(index_width + 8);
+                std::uint32_t class_value;
+                std::uint32_t low;
+                if (index_width - 1 < 24 && in.take_match_head(index_width, class_value, low)) {
                     offset = static_cast<std::uint32_t>(std::uint64_t{class_value - 3}
                                                             << index_width |
-                                                        in.take(index_width));
+                                                        low);
                 } else {
+                    in.skip(2);
+                    class_value = in.read_gamma(too_wide);
                     offset = in.read_below(class_value - 3, index_width);
                 }
                 last_offset = offset;

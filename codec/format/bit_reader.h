@@ -106,26 +106,58 @@ struct GammaTable {
     std::uint32_t entry[256];
 };
 
+// The start of a gamma code in the top 2 * max_pairs bits of bits: the
+// data bits of its pairs up to the first with a continue bit of 0 (stop),
+// or of all max_pairs pairs when none has one.
+struct GammaStart {
+    std::uint32_t data;
+    std::uint32_t pairs;
+    bool stop;
+};
+
+constexpr GammaStart read_gamma_start(std::uint32_t bits, std::uint32_t max_pairs) {
+    GammaStart start{0, 0, false};
+    while (start.pairs < max_pairs && !start.stop) {
+        const std::uint32_t pair = bits >> (2 * (max_pairs - start.pairs) - 2) & 3;
+        start.data = start.data << 1 | pair >> 1;
+        ++start.pairs;
+        start.stop = (pair & 1) == 0;
+    }
+    return start;
+}
+
 constexpr GammaTable make_gamma_table() {
     GammaTable table{};
     for (std::uint32_t bits = 0; bits < 256; ++bits) {
-        std::uint32_t data = 0;
-        std::uint32_t pairs = 0;
-        bool stop = false;
-        while (pairs < 4 && !stop) {
-            const std::uint32_t pair = bits >> (6 - 2 * pairs) & 3;
-            data = data << 1 | pair >> 1;
-            ++pairs;
-            stop = (pair & 1) == 0;
-        }
-        table.entry[bits] = stop ? kGammaStop | (2 * pairs) << 16 | data << 8 |
-                                       (1u << pairs | data)
-                                 : data << 8;
+        const GammaStart start = read_gamma_start(bits, 4);
+        table.entry[bits] = start.stop ? kGammaStop | (2 * start.pairs) << 16 | start.data << 8 |
+                                             (1u << start.pairs | start.data)
+                                       : start.data << 8;
     }
     return table;
 }
 
 inline constexpr GammaTable kGammaTable = make_gamma_table();
+
+// Gamma codes of up to 6 pairs, by the next 12 bits: the value (up to 127)
+// in bits 0-6 and the bits the code takes in bits 8-11, or 0 when none of
+// the 6 pairs has a continue bit of 0.
+struct ShortGammaTable {
+    std::uint16_t entry[4096];
+};
+
+constexpr ShortGammaTable make_short_gamma_table() {
+    ShortGammaTable table{};
+    for (std::uint32_t bits = 0; bits < 4096; ++bits) {
+        const GammaStart start = read_gamma_start(bits, 6);
+        if (start.stop)
+            table.entry[bits] =
+                static_cast<std::uint16_t>(2 * start.pairs << 8 | (1u << start.pairs | start.data));
+    }
+    return table;
+}
+
+inline constexpr ShortGammaTable kShortGammaTable = make_short_gamma_table();
 
 template <class Words>
 class BitReader {
@@ -190,20 +222,41 @@ public:
         return read_long_gamma(entry, too_wide);
     }
 
-    // A gamma code of up to 16 pairs that lies wholly in the available
-    // bits, in one step: the first pair whose continue bit is 0 is found
-    // with one count of leading zeros, and the data bits are gathered from
-    // every other position with a few shifts and masks, off the path that
-    // the next field waits for. Returns 0, taking nothing, for a code that
-    // goes on past the available bits or past 16 pairs.
-    ZELTRA_ALWAYS_INLINE std::uint32_t take_short_gamma() {
-        const auto top = static_cast<std::uint32_t>(bits_ >> 32);
-        const std::uint32_t stops = ~top & 0x55555555u;
-        if (stops == 0) return 0;
-        const std::uint32_t pairs = (static_cast<std::uint32_t>(__builtin_clz(stops)) + 1) >> 1;
-        if (2 * pairs > count_) return 0;
-        skip(2 * pairs);
-        return std::uint32_t{1} << pairs | gather_data_bits(top) >> (16 - pairs);
+    // The head of a Match at the start of the buffer: its prefix 01, its
+    // class value's gamma code of up to 16 pairs and index_width (1 to 31)
+    // raw bits, when they and the 8 bits after them are available (loading
+    // one word if that makes them so); returns false, taking nothing,
+    // otherwise. A class value of up to 6 pairs comes from one table read.
+    // For a longer one the first pair whose continue bit is 0 is found with
+    // one count of leading zeros, so the bits after the head are ready a few
+    // steps after the buffer is, and the data bits are gathered from every
+    // other position with shifts and masks, off that path.
+    ZELTRA_ALWAYS_INLINE bool take_match_head(std::uint32_t index_width,
+                                              std::uint32_t& class_value, std::uint32_t& low) {
+        const std::uint32_t entry = kShortGammaTable.entry[bits_ >> 50 & 0xFFF];
+        std::uint32_t head = 2 + (entry >> 8);
+        if (entry != 0 && head + index_width + 8 <= count_) {
+            class_value = entry & 0x7F;
+        } else {
+            head = match_head_bits();
+            if (head + index_width + 8 > count_) {
+                // The head goes on past the available bits, or the bits
+                // after it do: either way the stream holds them, so one more
+                // word may be loaded when there is room for it.
+                if (count_ > 32) return false;
+                refill();
+                head = match_head_bits();
+                if (head + index_width + 8 > count_) return false;
+            }
+            if (head > 34) return false;
+            const std::uint32_t pairs = (head - 2) >> 1;
+            class_value =
+                std::uint32_t{1} << pairs |
+                gather_data_bits(static_cast<std::uint32_t>(bits_ >> 30)) >> (16 - pairs);
+        }
+        low = static_cast<std::uint32_t>(bits_ << head >> (64 - index_width));
+        skip(head + index_width);
+        return true;
     }
 
     bool overrun() const { return words_.overrun(); }
@@ -211,6 +264,16 @@ public:
     const std::uint8_t* position() const { return words_.position(); }
 
 private:
+    // The bits of a Match head whose class value's first continue bit of 0
+    // is the first among the bits buffered (continue bits at 60, 58, ...,
+    // 0; a stop at bit 60 - 2k ends a head of 2k + 4 bits). The | 1 keeps
+    // the count of leading zeros defined and makes a head of 64 bits, which
+    // is never available together with index_width bits.
+    ZELTRA_ALWAYS_INLINE std::uint32_t match_head_bits() const {
+        const std::uint64_t stops = (~bits_ & 0x1555555555555555u) | 1;
+        return static_cast<std::uint32_t>(__builtin_clzll(stops)) + 1;
+    }
+
     // The data bits of the first 16 pairs of top, in the low 16 bits, the
     // first pair's highest.
     ZELTRA_ALWAYS_INLINE static std::uint32_t gather_data_bits(std::uint32_t top) {
