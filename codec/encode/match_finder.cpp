@@ -92,10 +92,6 @@ void MatchFinder::insert(std::uint32_t q) {
         const std::uint32_t start =
             agreements[kLesser] < agreements[kGreater] ? agreements[kLesser] : agreements[kGreater];
         const std::uint32_t children[2] = {node.children[kLesser], node.children[kGreater]};
-        // The walk goes on to one of the two children: fetch both while this
-        // node is compared.
-        prefetch_node(children[kLesser], start);
-        prefetch_node(children[kGreater], start);
         const Order order = compare_keys(here, there, start, limit);
         // Written every time, kept when the length grew: no branch to guess.
         matches_[match_count_] = {position, order.length};

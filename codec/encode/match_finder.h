@@ -7,20 +7,20 @@
 // their first three bytes, ordered by their bytes (at most kTreeKeyLength of
 // them) and with newer positions above older ones. Inserting q walks down
 // from the root of its tree, the newest position of that hash, and makes q
-// the new root; the nodes the walk meets are, nearest first, exactly the
-// positions of the tree that agree with q in more bytes than any nearer one,
-// and every position that agrees with q in three bytes or more is in it. Of positions that agree with a
-// newer one in all kTreeKeyLength bytes only the newer stays in the tree;
-// each node links to the nearest older position that agrees with it in four
-// and in kTreeKeyLength bytes, so the positions sharing those prefixes can
-// still be walked one by one, nearest first.
+// the new root. Every position that agrees with q in three bytes or more is
+// in q's tree, and the nodes the walk meets are, nearest first, exactly the
+// positions of the tree that agree with q in more bytes than any nearer one.
+// Of positions that agree in all kTreeKeyLength bytes only the newest stays
+// in the tree; each position links to the nearest older one that agrees
+// with it in four and in kTreeKeyLength bytes, so the positions sharing
+// those prefixes can still be walked one by one, nearest first.
 //
 // Memory: the key table of kKeyCount entries followed by
 // tree_root_count(window) roots, and one TreeNode and one PrefixLinks per
 // window position, all from the caller and zero-filled, which reads as
-// empty. The walk down a tree touches only the TreeNodes. A
-// slot is reused once its position leaves the window; a link to a position
-// outside the window is recognised by the position alone and ends a walk.
+// empty. The walk down a tree touches only the TreeNodes. A slot is reused
+// once its position leaves the window; a link to a position outside the
+// window is recognised by the position alone and ends a walk.
 #pragma once
 
 #include <cstdint>
@@ -142,18 +142,6 @@ public:
     const PrefixLinks& links(std::uint32_t position) const { return links_[slot_of(position)]; }
 
 private:
-    // Starts loading the node of link and its input bytes from offset on.
-    void prefetch_node(std::uint32_t link, std::uint32_t offset) const {
-#if defined(__GNUC__)
-        if (!holds(link)) return;
-        __builtin_prefetch(&nodes_[slot_of(link - 1)]);
-        __builtin_prefetch(input_ + (link - 1) + offset);
-#else
-        (void)link;
-        (void)offset;
-#endif
-    }
-
     // Slots are filled in order and reused every window positions: those
     // from lap_start_ on are in the current round, older ones in the last.
     std::uint32_t slot_of(std::uint32_t position) const {
