@@ -177,7 +177,8 @@ ZELTRA_ALWAYS_INLINE std::size_t wide_copy_size(std::uint32_t length) {
 // has just stored), and its chunks end inside the output.
 ZELTRA_ALWAYS_INLINE bool wide_copy_fits(std::size_t at, std::size_t size, std::uint32_t offset,
                                          std::uint32_t length) {
-    return offset >= 2 * kWideChunk && at <= size && wide_copy_size(length) <= size - at;
+    return offset >= 2 * kWideChunk &&
+           static_cast<std::ptrdiff_t>(size - at) >= static_cast<std::ptrdiff_t>(wide_copy_size(length));
 }
 
 namespace copy_detail {

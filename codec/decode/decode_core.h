@@ -112,13 +112,14 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                     offset = static_cast<std::uint32_t>(std::uint64_t{class_value - 3}
                                                             << index_width |
                                                         low);
+                    length = in.take_gamma(too_wide);
                 } else {
                     in.skip(2);
                     class_value = in.read_gamma(too_wide);
                     offset = in.read_below(class_value - 3, index_width);
+                    length = in.read_gamma(too_wide);
                 }
                 last_offset = offset;
-                length = in.read_gamma(too_wide);
                 // Band bias: 4 up to 127, then 0, 1 from 639, 2 from 14335,
                 // 3 from 65536.
                 length += (offset <= 127 ? 4u : 0u) + (offset >= 0x27F) + (offset >= 0x37FF) +

@@ -28,8 +28,10 @@
 #if defined(__GNUC__)
 #define ZELTRA_ALWAYS_INLINE [[gnu::always_inline]] inline
 #define ZELTRA_NOINLINE [[gnu::noinline]]
+#define ZELTRA_LIKELY(x) __builtin_expect(!!(x), 1)
 #define ZELTRA_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #else
+#define ZELTRA_LIKELY(x) (x)
 #define ZELTRA_ALWAYS_INLINE inline
 #define ZELTRA_NOINLINE
 #define ZELTRA_UNLIKELY(x) (x)
@@ -214,8 +216,13 @@ public:
     // code of a block is followed by an EndMarker's 12 at least).
     ZELTRA_ALWAYS_INLINE std::uint32_t read_gamma(bool& too_wide) {
         ensure(8);
+        return take_gamma(too_wide);
+    }
+
+    // read_gamma when at least 8 bits are known to be available.
+    ZELTRA_ALWAYS_INLINE std::uint32_t take_gamma(bool& too_wide) {
         const std::uint32_t entry = kGammaTable.entry[bits_ >> 56];
-        if (entry & kGammaStop) {
+        if (ZELTRA_LIKELY(entry & kGammaStop)) {
             skip(entry >> 16 & 0xFF);
             return entry & 0xFF;
         }
