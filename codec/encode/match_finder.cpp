@@ -77,21 +77,25 @@ void MatchFinder::insert(std::uint32_t q) {
     std::uint32_t link = roots_[root];
     roots_[root] = q + 1;
 
-    std::uint32_t* hooks[2] = {&self.children[kLesser], &self.children[kGreater]};
-    std::uint32_t agreements[2] = {0, 0};
+    // Where the next node ordered before (after) q is to be hung, and the
+    // agreement of q with the nearest such node met so far: every node
+    // between the two agrees with q in at least the smaller of both.
+    std::uint32_t* lesser_hook = &self.children[kLesser];
+    std::uint32_t* greater_hook = &self.children[kGreater];
+    std::uint32_t lesser_agreement = 0;
+    std::uint32_t greater_agreement = 0;
     for (;;) {
         if (!holds(link)) {
             // The rest of the tree is older than the window.
-            *hooks[kLesser] = kNoLink;
-            *hooks[kGreater] = kNoLink;
+            *lesser_hook = kNoLink;
+            *greater_hook = kNoLink;
             break;
         }
         const std::uint32_t position = link - 1;
         TreeNode& node = nodes_[slot_of(position)];
         const std::uint8_t* there = input_ + position;
         const std::uint32_t start =
-            agreements[kLesser] < agreements[kGreater] ? agreements[kLesser] : agreements[kGreater];
-        const std::uint32_t children[2] = {node.children[kLesser], node.children[kGreater]};
+            lesser_agreement < greater_agreement ? lesser_agreement : greater_agreement;
         const Order order = compare_keys(here, there, start, limit);
         // Written every time, kept when the length grew: no branch to guess.
         matches_[match_count_] = {position, order.length};
@@ -99,17 +103,24 @@ void MatchFinder::insert(std::uint32_t q) {
         longest = order.length > longest ? order.length : longest;
         if (order.length == kTreeKeyLength) {
             // The same key: q takes the node's place and its subtrees.
-            *hooks[kLesser] = children[kLesser];
-            *hooks[kGreater] = children[kGreater];
+            *lesser_hook = node.children[kLesser];
+            *greater_hook = node.children[kGreater];
             self_links.key = link;
             break;
         }
         // The node goes to the side it is ordered on, and the walk on to its
         // child towards q.
-        *hooks[order.side] = link;
-        hooks[order.side] = &node.children[order.side ^ 1];
-        agreements[order.side] = order.length;
-        link = children[order.side ^ 1];
+        if (order.side == kLesser) {
+            *lesser_hook = link;
+            lesser_hook = &node.children[kGreater];
+            lesser_agreement = order.length;
+            link = node.children[kGreater];
+        } else {
+            *greater_hook = link;
+            greater_hook = &node.children[kLesser];
+            greater_agreement = order.length;
+            link = node.children[kLesser];
+        }
     }
     for (std::uint32_t i = 0; i < match_count_; ++i) {
         if (matches_[i].length >= kShortPrefixLength) {
