@@ -158,6 +158,27 @@ TEST(CopyMatch, GivesTheByteAtATimeResultAndStoresNothingBeyond) {
     }
 }
 
+TEST(CopyMatch, WideCopiesChangeOnlyTheirOwnBytes) {
+    // copy_wide stores whole 16-byte chunks: the buffer ends right after the
+    // last chunk (a store past it faults), and the bytes between the copy's
+    // end and the chunk's must keep their values.
+    std::mt19937 random(2);
+    const std::uint32_t history = 200;
+    for (std::uint32_t offset : {32u, 33u, 47u, 64u, 100u, 200u}) {
+        for (std::uint32_t length = 1; length <= 70; ++length) {
+            const std::size_t stored = decode::wide_copy_size(length);
+            Bytes before(history + stored);
+            for (auto& b : before) b = static_cast<std::uint8_t>(random());
+            Bytes expected = before;
+            naive_copy(expected.data() + history, offset, length);
+
+            GuardedBuffer buffer(before, before.size());
+            decode::copy_wide(buffer.data() + history, offset, length);
+            ASSERT_EQ(buffer.bytes(), expected) << "offset " << offset << " length " << length;
+        }
+    }
+}
+
 TEST(CopyMatch, LongCopies) {
     for (std::uint32_t offset : {1u, 2u, 3u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 1000u, 5000u}) {
         for (std::uint32_t length : {1000u, 4095u, 4096u, 4097u}) {

@@ -19,9 +19,12 @@
 // EndMarker, so the reader may look 8 bits ahead in it.
 //
 // Writing. A copy far from the end of the output (the output holds exactly
-// the header's uncompressed_size bytes) moves whole 16-byte chunks and may
-// store up to 15 bytes past its end, which the next tokens overwrite; near
-// the end every copy is exact.
+// `size` bytes: uncompressed_size, or less for the bounded decoder) moves
+// whole 16-byte chunks, the last of which stores up to 15 bytes past the
+// copy's end with the values they already hold; near the end, and for
+// sources less than 32 bytes back, every copy stores its own bytes only.
+// Either way no byte outside the copy changes, so the output is the same as
+// the byte-at-a-time copy's, also where no later token overwrites it.
 //
 // Blocks that compress_block never makes are decoded here, when Checked is
 // false, exactly as decompress_small decodes them: a Literal before any
