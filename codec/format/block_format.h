@@ -68,12 +68,14 @@ inline std::uint32_t offset_bias(std::uint32_t offset) {
 // Bits of the interleaved gamma code of value >= 2: two per bit below the
 // leading 1.
 inline std::uint32_t gamma_code_bits(std::uint32_t value) {
+    if (value < 2) return 0;
+#if defined(__GNUC__)
+    return 2 * (31 - static_cast<std::uint32_t>(__builtin_clz(value)));
+#else
     std::uint32_t bits = 0;
-    while (value > 1) {
-        value >>= 1;
-        bits += 2;
-    }
+    for (; value > 1; value >>= 1) bits += 2;
     return bits;
+#endif
 }
 
 }  // namespace zeltra::format
