@@ -286,7 +286,8 @@ TEST(TokenPrices, MatchTheBitsWritten) {
 // The matches gathered for a stretch against a plain search: for each
 // length, the nearest earlier position agreeing in at least that many bytes,
 // the longest extended when it reaches the nice length, and nothing for the
-// positions such a match covers.
+// positions such a match covers; then the farther positions agreeing in four
+// bytes or more, beyond the nearest one.
 TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
     for (const std::uint32_t alphabet : {2u, 4u, 26u}) {
         Bytes input = testing::random_bytes(3000, alphabet);
@@ -297,19 +298,21 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
         std::copy(input.begin() + 100, input.begin() + 190, input.begin() + 1000);
         const auto size = static_cast<std::uint32_t>(input.size());
         for (const std::uint32_t window : {1u << 12, 1u << 10}) {
-            const encode::OptimalSettings settings{window, 1000, 100, 1, 1, 0};
+            const encode::OptimalSettings settings{window, 1000, 100, 1, 1, 0, 3};
             std::vector<std::uint64_t> memory(
                 encode::StretchMatches::memory_size(size, settings) / 8 + 1, 0);
             encode::StretchMatches stretch(input.data(), size, settings, memory.data());
-            const std::uint32_t capacity = size * 8 + 200;
-            std::vector<std::uint32_t> begin(size + 1), band_begin(size + 1);
+            const std::uint32_t capacity = size * 12 + 200;
+            std::vector<std::uint32_t> begin(size + 1), band_begin(size + 1),
+                alternative_begin(size + 1);
             std::vector<encode::TreeMatch> found(capacity);
             ASSERT_EQ(stretch.gather(0, size, capacity, begin.data(), band_begin.data(),
-                                     found.data()),
+                                     alternative_begin.data(), found.data()),
                       size);
             std::uint32_t covered_until = 0;
             for (std::uint32_t p = 0; p < size; ++p) {
-                EXPECT_EQ(band_begin[p], begin[p + 1]);
+                EXPECT_EQ(band_begin[p], alternative_begin[p]);
+                const bool covered = p < covered_until;
                 std::vector<encode::TreeMatch> expected;
                 std::uint32_t best = 1;
                 const std::uint32_t nice = std::min(size - p, settings.nice_length);
@@ -325,11 +328,28 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
                     expected.push_back({length, offset});
                     if (best == nice) break;
                 }
-                ASSERT_EQ(begin[p + 1] - begin[p], expected.size())
+                ASSERT_EQ(band_begin[p] - begin[p], expected.size())
                     << "position " << p << ", window " << window;
                 for (std::uint32_t m = 0; m < expected.size(); ++m) {
                     EXPECT_EQ(found[begin[p] + m].length, expected[m].length) << p;
                     EXPECT_EQ(found[begin[p] + m].offset, expected[m].offset) << p;
+                }
+                std::vector<encode::TreeMatch> alternatives;
+                bool nearest_seen = false;
+                for (std::uint32_t offset = 1; !covered && p + 1 < size && offset <= p &&
+                                               offset < window &&
+                                               alternatives.size() < settings.alternative_depth;
+                     ++offset) {
+                    const std::uint32_t length = encode::agreement(&input[p], &input[p - offset],
+                                                                   0, std::min(size - p, 100u));
+                    if (length < 4) continue;
+                    if (nearest_seen) alternatives.push_back({length, offset});
+                    nearest_seen = true;
+                }
+                ASSERT_EQ(begin[p + 1] - alternative_begin[p], alternatives.size()) << p;
+                for (std::uint32_t m = 0; m < alternatives.size(); ++m) {
+                    EXPECT_EQ(found[alternative_begin[p] + m].length, alternatives[m].length) << p;
+                    EXPECT_EQ(found[alternative_begin[p] + m].offset, alternatives[m].offset) << p;
                 }
             }
         }

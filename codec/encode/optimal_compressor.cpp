@@ -43,6 +43,7 @@ struct StretchArrays {
     StretchArrays(WorkMemory& memory, std::uint32_t capacity, std::uint32_t match_capacity)
         : match_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
           band_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
+          alternative_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
           matches(memory.take<TreeMatch>(match_capacity)),
           escaped(memory.take<std::uint8_t>(capacity)),
           byte_price(memory.take<std::uint8_t>(capacity)),
@@ -58,6 +59,7 @@ struct StretchArrays {
 
     std::uint32_t* match_begin;  // per position, its first match
     std::uint32_t* band_begin;   // and its first match beyond a band start
+    std::uint32_t* alternative_begin;  // and its first farther one
     TreeMatch* matches;
     std::uint8_t* escaped;       // 1 where one byte is a ZeroByte or NearByte
     std::uint8_t* byte_price;    // price of the one-byte token, as planned
@@ -108,7 +110,7 @@ public:
             const std::uint32_t end = size_ - start < capacity_ ? size_ : start + capacity_;
             const std::uint32_t count = matches_.gather(start, end, match_capacity_,
                                                         a_.match_begin, a_.band_begin,
-                                                        a_.matches);
+                                                        a_.alternative_begin, a_.matches);
             mark_escaped_bytes(start, count);
             const std::uint32_t tokens = parse_stretch(start, count);
             write_tokens(start, tokens);
@@ -142,6 +144,7 @@ private:
                                    count,
                                    a_.match_begin,
                                    a_.band_begin,
+                                   a_.alternative_begin,
                                    a_.matches,
                                    a_.byte_price,
                                    a_.index_width,

@@ -13,17 +13,20 @@ struct OptimalSettings {
     std::uint32_t passes;       // parses of each stretch
     std::uint32_t states;       // paths kept per position
     std::uint32_t band_depth;   // tree nodes visited beyond each band start; 0: none
+    // Farther positions agreeing in four bytes or more, offered at their
+    // own length for the last_offset they leave; 0: none.
+    std::uint32_t alternative_depth;
 };
 
 // level is 10, 11 or 12.
 inline OptimalSettings optimal_settings(std::uint32_t level) {
     switch (level) {
         case 10:
-            return {1u << 20, 0, 48, 1, 1, 0};
+            return {1u << 20, 0, 48, 1, 1, 0, 0};
         case 11:
-            return {1u << 22, 16, 128, 2, 2, 0};
+            return {1u << 22, 16, 128, 2, 2, 0, 0};
         default:
-            return {1u << 22, 256, 512, 2, 8, 8};
+            return {1u << 22, 256, 512, 2, 8, 8, 16};
     }
 }
 

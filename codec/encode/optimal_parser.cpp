@@ -155,7 +155,7 @@ private:
             }
             shorter = length;
         }
-        for (std::uint32_t m = s_.band_begin[i]; m < s_.match_begin[i + 1]; ++m) {
+        for (std::uint32_t m = s_.band_begin[i]; m < s_.alternative_begin[i]; ++m) {
             const std::uint32_t offset = s_.matches[m].offset;
             if (offset == last) continue;
             const std::uint32_t length = s_.matches[m].length < left ? s_.matches[m].length : left;
@@ -164,6 +164,15 @@ private:
             for (std::uint32_t l = bias + 2; l <= length; ++l) {
                 relax(i + l, here + offset_price + price::gamma(l - bias), offset, {l, offset}, k);
             }
+        }
+        for (std::uint32_t m = s_.alternative_begin[i]; m < s_.match_begin[i + 1]; ++m) {
+            const std::uint32_t offset = s_.matches[m].offset;
+            const std::uint32_t length = s_.matches[m].length < left ? s_.matches[m].length : left;
+            const std::uint32_t bias = format::offset_bias(offset);
+            if (offset == last || length < bias + 2) continue;
+            relax(i + length,
+                  here + match_price(offset, price::match_offset(offset, width), bias, length),
+                  offset, {length, offset}, k);
         }
     }
 

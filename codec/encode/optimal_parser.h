@@ -27,11 +27,14 @@ struct ParseStretch {
     std::uint32_t start;
     std::uint32_t count;
     // Position i's matches, nearest first, are matches[match_begin[i]] up
-    // to matches[band_begin[i]]; from there to matches[match_begin[i + 1]]
+    // to matches[band_begin[i]]; from there to matches[alternative_begin[i]]
     // follow the nearest ones beyond each band start, for the lengths a
-    // larger bias codes in fewer bits.
+    // larger bias codes in fewer bits; then, up to matches[match_begin[i +
+    // 1]], farther ones taken only at their whole length, for the
+    // last_offset they leave.
     const std::uint32_t* match_begin;
     const std::uint32_t* band_begin;
+    const std::uint32_t* alternative_begin;
     const TreeMatch* matches;
     const std::uint8_t* byte_price;    // price of the one-byte token at each position
     const std::uint8_t* index_width;   // index width planned at each position

@@ -45,7 +45,8 @@ std::uint64_t StretchMatches::memory_size(std::uint32_t size, const OptimalSetti
 }
 
 std::uint32_t StretchMatches::most_per_position(const OptimalSettings& settings) {
-    return settings.nice_length + (settings.band_depth != 0 ? kBandCount * kBandLength : 0);
+    return settings.nice_length + (settings.band_depth != 0 ? kBandCount * kBandLength : 0) +
+           settings.alternative_depth;
 }
 
 StretchMatches::StretchMatches(const std::uint8_t* input, std::uint32_t size,
@@ -97,9 +98,34 @@ std::uint32_t StretchMatches::nearest_matches(std::uint32_t p, TreeMatch* out) {
     return count;
 }
 
+// The positions along the four-byte links beyond the nearest one that agrees
+// in four bytes, at most alternative_depth of them. Each may be no cheaper
+// than the nearest match of its length, but leaves another last_offset.
+std::uint32_t StretchMatches::alternative_matches(std::uint32_t p, TreeMatch* out) {
+    const std::uint8_t* here = input_ + p;
+    const std::uint32_t left = size_ - p;
+    const std::uint32_t nice = settings_.nice_length < left ? settings_.nice_length : left;
+    for (std::uint32_t m = 0; m < finder_.match_count(); ++m) {
+        const FoundMatch found = finder_.matches()[m];
+        if (found.length < kShortPrefixLength) continue;
+        std::uint32_t count = 0;
+        std::uint32_t link = finder_.links(found.position).short_prefix;
+        for (std::uint32_t depth = settings_.alternative_depth; depth != 0 && finder_.holds(link);
+             --depth) {
+            const std::uint32_t position = link - 1;
+            out[count++] = {agreement(here, input_ + position, kShortPrefixLength, nice),
+                            p - position};
+            link = finder_.links(position).short_prefix;
+        }
+        return count;
+    }
+    return 0;
+}
+
 std::uint32_t StretchMatches::gather(std::uint32_t start, std::uint32_t end,
                                      std::uint32_t capacity, std::uint32_t* match_begin,
-                                     std::uint32_t* band_begin, TreeMatch* matches) {
+                                     std::uint32_t* band_begin, std::uint32_t* alternative_begin,
+                                     TreeMatch* matches) {
     const std::uint32_t most = most_per_position(settings_);
     std::uint32_t used = 0;
     std::uint32_t p = start;
@@ -121,6 +147,10 @@ std::uint32_t StretchMatches::gather(std::uint32_t start, std::uint32_t end,
                                                matches + used);
                 }
             }
+        }
+        alternative_begin[i] = used;
+        if (settings_.alternative_depth != 0 && !covered && p + 1 < size_) {
+            used += alternative_matches(p, matches + used);
         }
         ++p;
     }

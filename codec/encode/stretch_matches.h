@@ -33,14 +33,17 @@ public:
     // to matches[band_begin[i]], nearest first with strictly growing
     // lengths up to nice_length, the last one extended as far as the input
     // agrees, then those beyond the band starts up to
-    // matches[match_begin[i + 1]]. Positions inside a match of nice_length
-    // or more get none. Returns the positions taken.
+    // matches[alternative_begin[i]], then up to matches[match_begin[i + 1]]
+    // the farther positions that agree in four bytes or more, nearest
+    // first, with lengths up to nice_length. Positions inside a match of
+    // nice_length or more get none. Returns the positions taken.
     std::uint32_t gather(std::uint32_t start, std::uint32_t end, std::uint32_t capacity,
                          std::uint32_t* match_begin, std::uint32_t* band_begin,
-                         TreeMatch* matches);
+                         std::uint32_t* alternative_begin, TreeMatch* matches);
 
 private:
     std::uint32_t nearest_matches(std::uint32_t p, TreeMatch* out);
+    std::uint32_t alternative_matches(std::uint32_t p, TreeMatch* out);
 
     const std::uint8_t* input_;
     std::uint32_t size_;
