@@ -20,7 +20,10 @@ public:
     std::uint32_t run(PathToken* tokens, std::uint32_t* bits) {
         const std::uint32_t n = s_.count;
         for (std::uint32_t slot = 0; slot < (n + 1) * k_; ++slot) a_.price[slot] = kUnreached;
-        for (std::uint32_t i = 0; i <= n; ++i) a_.block_price[i] = kUnreached;
+        for (std::uint32_t i = 0; i <= n; ++i) {
+            a_.block_price[i] = kUnreached;
+            a_.dearest[i] = kUnreached;
+        }
         a_.price[0] = 0;
         a_.last_offset[0] = s_.last_offset;
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -38,6 +41,8 @@ private:
     // at to, or than the dearest one there.
     void relax(std::uint32_t to, std::uint32_t price, std::uint32_t last_offset,
                PathToken token, std::uint32_t from) {
+        // No dearer than every path there: it would replace none of them.
+        if (price >= a_.dearest[to]) return;
         const std::uint32_t first = to * k_;
         std::uint32_t target = first;
         for (std::uint32_t slot = first; slot < first + k_; ++slot) {
@@ -52,7 +57,18 @@ private:
             a_.last_offset[target] = last_offset;
             a_.arrival[target] = token;
             a_.from_state[target] = static_cast<std::uint8_t>(from);
+            update_dearest(to);
         }
+    }
+
+    void update_dearest(std::uint32_t i) {
+        std::uint32_t dearest = 0;
+        for (std::uint32_t slot = i * k_; slot < (i + 1) * k_; ++slot) {
+            const std::uint32_t price = a_.price[slot];
+            if (price == kUnreached) return;
+            if (price > dearest) dearest = price;
+        }
+        a_.dearest[i] = dearest;
     }
 
     std::uint32_t cheapest_state(std::uint32_t i) const {
@@ -236,6 +252,7 @@ ParserArrays::ParserArrays(WorkMemory& memory, std::uint32_t capacity, std::uint
     last_offset = memory.take<std::uint32_t>(n * states);
     arrival = memory.take<PathToken>(n * states);
     from_state = memory.take<std::uint8_t>(n * states);
+    dearest = memory.take<std::uint32_t>(n);
     block_price = memory.take<std::uint32_t>(n);
     block_last_offset = memory.take<std::uint32_t>(n);
     block_continues = memory.take<std::uint8_t>(n);

@@ -55,6 +55,9 @@ struct ParserArrays {
     std::uint32_t* last_offset;
     PathToken* arrival;
     std::uint8_t* from_state;
+    // Per position: the price of its dearest path once all states are
+    // taken, unreached before.
+    std::uint32_t* dearest;
     // Per position: the cheapest path that ends in a LiteralBlock there,
     // whether that LiteralBlock goes on from a run before, and the state its
     // first run started from.
