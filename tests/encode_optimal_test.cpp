@@ -229,12 +229,12 @@ TEST(OptimalLevels, ObtainsTwoBlocksAndReturnsThem) {
         EXPECT_EQ(encode::optimal_memory_sizes(1u << 30, level).finder,
                   finder(level == 10 ? 1u << 20 : 4u << 20))
             << level;
-        const std::uint32_t parser_limit[] = {16u << 20, 18u << 20, 39u << 20};
+        const std::uint32_t parser_limit[] = {16u << 20, 18u << 20, 31u << 20};
         EXPECT_EQ(encode::optimal_memory_sizes(1u << 30, level).parser, memory.parser) << level;
         EXPECT_LE(memory.parser, parser_limit[level - 10]) << level;
     }
     const encode::OptimalMemory small = encode::optimal_memory_sizes(1000, 12);
-    EXPECT_LT(small.parser, 400000u);
+    EXPECT_LT(small.parser, 300000u);
     EXPECT_EQ(encode::optimal_memory_sizes(1000, 13).finder, 0u);
 }
 
