@@ -17,7 +17,8 @@ TreeMatchFinder::TreeMatchFinder(const std::uint8_t* input, std::uint32_t size,
       // Inputs no longer than the window never reuse a slot.
       slot_mask_(size <= window ? 0xFFFFFFFFu : window - 1),
       head_(static_cast<std::uint32_t*>(memory)),
-      child_(head_ + kKeyCount) {}
+      // A tree the level does not use has no memory and is never searched.
+      child_(memory != nullptr ? head_ + kKeyCount : nullptr) {}
 
 std::uint32_t TreeMatchFinder::search(std::uint32_t p, std::uint32_t nice_length,
                                       std::uint32_t max_depth, TreeMatch* out) const {
