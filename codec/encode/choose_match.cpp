@@ -11,6 +11,7 @@
 // can therefore become best; the rest are never looked at.
 #include "codec/encode/choose_match.h"
 
+#include "codec/encode/chain_match_finder.h"
 #include "codec/encode/match_cost.h"
 
 namespace zeltra::encode {
@@ -35,9 +36,12 @@ std::uint32_t length_ceiling(std::uint32_t minimum, std::uint32_t limit) {
     return minimum + (limit - 4 - minimum + 3) / 4 * 4;
 }
 
+// Finder is MatchFinder or ChainMatchFinder: both give the same matches
+// and the same links.
+template <class Finder>
 class Choice {
 public:
-    Choice(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+    Choice(const Finder& finder, std::uint32_t s, std::uint32_t limit,
            std::uint32_t index_width, std::uint32_t last_offset)
         : finder_(finder),
           input_(finder.input()),
@@ -121,10 +125,10 @@ private:
     // The nearest position before position (which agrees with s in length
     // >= kTreeKeyLength bytes) that agrees in length + 1, as a link.
     std::uint32_t nearest_longer_of_same_key(std::uint32_t position, std::uint32_t length) const {
-        std::uint32_t link = finder_.links(position).key;
+        std::uint32_t link = finder_.next_key(position);
         while (finder_.holds(link)) {
             if (agrees(link - 1, kTreeKeyLength, length + 1)) return link;
-            link = finder_.links(link - 1).key;
+            link = finder_.next_key(link - 1);
         }
         return kNoLink;
     }
@@ -173,8 +177,8 @@ private:
         const std::uint32_t known = long_prefix ? kTreeKeyLength : kShortPrefixLength;
         std::uint32_t position = first;
         for (;;) {
-            const PrefixLinks& links = finder_.links(position);
-            const std::uint32_t link = long_prefix ? links.key : links.short_prefix;
+            const std::uint32_t link =
+                long_prefix ? finder_.next_key(position) : finder_.next_short_prefix(position);
             if (!finder_.holds(link) || link - 1 < floor) return kNoLink;
             position = link - 1;
             const std::uint32_t offset = s_ - position;
@@ -184,7 +188,7 @@ private:
         }
     }
 
-    const MatchFinder& finder_;
+    const Finder& finder_;
     const std::uint8_t* input_;
     const std::uint8_t* here_;
     std::uint32_t s_;
@@ -199,7 +203,12 @@ private:
 
 MatchChoice choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,
                          std::uint32_t index_width, std::uint32_t last_offset) {
-    return Choice(finder, s, limit, index_width, last_offset).run();
+    return Choice<MatchFinder>(finder, s, limit, index_width, last_offset).run();
+}
+
+MatchChoice choose_match(const ChainMatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+                         std::uint32_t index_width, std::uint32_t last_offset) {
+    return Choice<ChainMatchFinder>(finder, s, limit, index_width, last_offset).run();
 }
 
 }  // namespace zeltra::encode

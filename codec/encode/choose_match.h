@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "codec/encode/chain_match_finder.h"
 #include "codec/encode/match_choice.h"
 #include "codec/encode/match_finder.h"
 
@@ -16,6 +17,10 @@ namespace zeltra::encode {
 // and stops once a kept candidate at offset 1 reaches 65 bytes. Only the
 // candidates that can change that result are looked at.
 MatchChoice choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+                         std::uint32_t index_width, std::uint32_t last_offset);
+
+// The same over a chain finder whose find_matches() has run at s.
+MatchChoice choose_match(const ChainMatchFinder& finder, std::uint32_t s, std::uint32_t limit,
                          std::uint32_t index_width, std::uint32_t last_offset);
 
 }  // namespace zeltra::encode

@@ -1,8 +1,9 @@
-// compress_block: the main loop over the tree match finder, in tables from
-// the caller's callbacks.
+// compress_block: the main loop over a match finder in tables from the
+// caller's callbacks: chains for small windows, trees for the others.
 #include <cstdint>
 
 #include "codec/encode/block_compressor.h"
+#include "codec/encode/chain_match_finder.h"
 #include "codec/encode/choose_match.h"
 #include "codec/encode/finder_tables.h"
 #include "codec/encode/match_finder.h"
@@ -12,7 +13,14 @@ namespace zeltra {
 
 namespace {
 
-// The search of the main loop: the finder's matches and the choice over them.
+// Windows up to this size are searched along chains: there they are short,
+// and inserting a position costs next to nothing until it is searched,
+// while the tree finder walks its tree at every position. Beyond it the
+// trees are faster.
+constexpr std::uint32_t kLargestChainWindow = 1u << 15;
+
+// The search of the main loop: the tree finder's matches and the choice
+// over them.
 class TreeSearch {
 public:
     explicit TreeSearch(encode::MatchFinder& finder) : finder_(finder) {}
@@ -28,6 +36,41 @@ private:
     encode::MatchFinder& finder_;
 };
 
+// The same over the chain finder, which looks for matches only when asked.
+class ChainSearch {
+public:
+    explicit ChainSearch(encode::ChainMatchFinder& finder) : finder_(finder) {}
+
+    void insert(std::uint32_t q) { finder_.insert(q); }
+
+    encode::MatchChoice choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
+                               std::uint32_t last_offset) {
+        finder_.find_matches();
+        return encode::choose_match(finder_, s, limit, index_width, last_offset);
+    }
+
+private:
+    encode::ChainMatchFinder& finder_;
+};
+
+std::uint32_t compress_in(const encode::FinderTables& tables, const std::uint8_t* input,
+                          std::uint32_t size, std::uint8_t* output, std::uint32_t window,
+                          ProgressCallback progress, std::uint32_t no_checksum) {
+    if (window <= kLargestChainWindow) {
+        // The second table holds two chain heads per window position.
+        encode::ChainMatchFinder finder(input, size, window, tables.keys,
+                                        static_cast<encode::ChainLinks*>(tables.per_position[0]),
+                                        static_cast<std::uint32_t*>(tables.per_position[1]));
+        ChainSearch search(finder);
+        return encode::compress_with(input, size, output, window, search, progress, no_checksum);
+    }
+    encode::MatchFinder finder(input, size, window, tables.keys,
+                               static_cast<encode::TreeNode*>(tables.per_position[0]),
+                               static_cast<encode::PrefixLinks*>(tables.per_position[1]));
+    TreeSearch search(finder);
+    return encode::compress_with(input, size, output, window, search, progress, no_checksum);
+}
+
 }  // namespace
 
 extern "C" ZELTRA_API std::uint32_t zeltra_compress_block(const std::uint8_t* input,
@@ -42,10 +85,7 @@ extern "C" ZELTRA_API std::uint32_t zeltra_compress_block(const std::uint8_t* in
     encode::FinderTables tables{};
     std::uint32_t length = 0;
     if (encode::obtain_finder_tables(alloc, window, tables)) {
-        encode::MatchFinder finder(input, size, window, tables.keys, tables.nodes,
-                                   tables.links);
-        TreeSearch search(finder);
-        length = encode::compress_with(input, size, output, window, search, progress, no_checksum);
+        length = compress_in(tables, input, size, output, window, progress, no_checksum);
     }
     encode::release_finder_tables(free, tables);
     return length;

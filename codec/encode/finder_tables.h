@@ -1,6 +1,6 @@
-// The match finder's three tables, obtained from and returned to the caller's
-// callbacks. They are used as arrays of 32-bit fields, so the callback must
-// return memory aligned as malloc's is.
+// The match finders' three tables, obtained from and returned to the
+// caller's callbacks. They are used as arrays of 32-bit fields, so the
+// callback must return memory aligned as malloc's is.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +11,17 @@
 namespace zeltra::encode {
 
 struct FinderTables {
-    std::uint32_t* keys;   // kKeyCount + tree_root_count(window) entries
-    TreeNode* nodes;       // one per window position
-    PrefixLinks* links;    // one per window position
+    std::uint32_t* keys;  // kKeyCount + tree_root_count(window) entries
+    // Two tables of 8 bytes per window position: for the tree finder its
+    // TreeNodes and PrefixLinks, for the chain finder its ChainLinks and
+    // 2 * window four-byte heads.
+    void* per_position[2];
 };
 
 // Asks for the key table (262144 bytes and the tree roots, at most one
-// byte per window position), then the nodes and the links of a
-// window of window positions (8 bytes each), zero-filled, stopping at the
-// first that fails. Returns whether all were obtained; tables holds
-// whatever was.
+// byte per window position), then the two tables of 8 bytes per window
+// position, zero-filled, stopping at the first that fails. Returns whether
+// all were obtained; tables holds whatever was.
 bool obtain_finder_tables(AllocCallback alloc, std::uint32_t window, FinderTables& tables);
 
 // Returns the tables that tables holds, in the order obtained.

@@ -140,6 +140,10 @@ public:
 
     // The links of a position in the window.
     const PrefixLinks& links(std::uint32_t position) const { return links_[slot_of(position)]; }
+    std::uint32_t next_short_prefix(std::uint32_t position) const {
+        return links(position).short_prefix;
+    }
+    std::uint32_t next_key(std::uint32_t position) const { return links(position).key; }
 
 private:
     // Slots are filled in order and reused every window positions: those

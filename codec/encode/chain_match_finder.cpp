@@ -1,0 +1,90 @@
+#include "codec/encode/chain_match_finder.h"
+
+#include <cstring>
+
+namespace zeltra::encode {
+
+std::uint32_t ChainMatchFinder::head_of(std::uint32_t hash, std::uint32_t head_count) {
+    return static_cast<std::uint32_t>((std::uint64_t{hash * 0x9E3779B1u} * head_count) >> 32);
+}
+
+void ChainMatchFinder::insert(std::uint32_t q) {
+    // The key table learns the last position only now: until then it still
+    // holds that position's nearest match, which only a search reads.
+    if (q != 0) newest_of_key_[key_at(input_, newest_)] = newest_ + 1;
+    newest_ = q;
+    const std::uint32_t slot = next_slot_;
+    if (slot == 0) lap_start_ = q;
+    next_slot_ = slot + 1 == window_ ? 0 : slot + 1;
+
+    // Positions without the bytes of a hash left join no chain of it; no
+    // later position can agree with them in that many bytes.
+    ChainLinks& self = links_[slot];
+    const std::uint32_t bytes_left = size_ - q;
+    self.short_chain = kNoLink;
+    self.long_chain = kNoLink;
+    if (bytes_left < kTreeHashLength) return;
+    const std::uint8_t* here = input_ + q;
+    const std::uint32_t three_bytes =
+        std::uint32_t{here[0]} | std::uint32_t{here[1]} << 8 | std::uint32_t{here[2]} << 16;
+    const std::uint32_t short_head = head_of(three_bytes, short_head_count_);
+    self.short_chain = short_heads_[short_head];
+    short_heads_[short_head] = q + 1;
+    if (bytes_left < kShortPrefixLength) return;
+    const std::uint32_t long_head = head_of(three_bytes | std::uint32_t{here[3]} << 24, long_head_count_);
+    self.long_chain = long_heads_[long_head];
+    long_heads_[long_head] = q + 1;
+}
+
+void ChainMatchFinder::find_matches() {
+    match_count_ = 0;
+    const std::uint32_t s = newest_;
+    const std::uint8_t* here = input_ + s;
+    const std::uint32_t bytes_left = size_ - s;
+    const std::uint32_t limit = bytes_left < kTreeKeyLength ? bytes_left : kTreeKeyLength;
+
+    std::uint32_t link = newest_of_key_[key_at(input_, s)];
+    if (!holds(link)) return;
+    std::uint32_t position = link - 1;
+    std::uint32_t longest = agreement(here, input_ + position, 2, limit);
+    matches_[match_count_++] = {position, longest};
+    if (longest == limit) return;
+
+    if (longest == 2) {
+        // The nearest position that agrees in three bytes.
+        for (link = links_of(s).short_chain;; link = links_of(link - 1).short_chain) {
+            if (!holds(link)) return;
+            const std::uint8_t* there = input_ + (link - 1);
+            if (there[2] == here[2] && there[0] == here[0] && there[1] == here[1]) break;
+        }
+        position = link - 1;
+        longest = agreement(here, input_ + position, 3, limit);
+        matches_[match_count_++] = {position, longest};
+        if (longest == limit) return;
+    }
+
+    // A position that agrees in four bytes is on s's four-byte chain; the
+    // one found last is itself on it when it agrees in four already.
+    link = longest >= kShortPrefixLength ? links_of(position).long_chain : links_of(s).long_chain;
+    for (; holds(link); link = links_of(link - 1).long_chain) {
+        const std::uint8_t* there = input_ + (link - 1);
+        if (there[longest] != here[longest]) continue;
+        const std::uint32_t length = agreement(here, there, 0, limit);
+        if (length <= longest) continue;
+        matches_[match_count_++] = {link - 1, length};
+        longest = length;
+        if (longest == limit) return;
+    }
+}
+
+std::uint32_t ChainMatchFinder::next_agreeing(std::uint32_t position,
+                                              std::uint32_t length) const {
+    const std::uint8_t* here = input_ + position;
+    for (std::uint32_t link = links_of(position).long_chain; holds(link);
+         link = links_of(link - 1).long_chain) {
+        if (agreement(here, input_ + (link - 1), 0, length) == length) return link;
+    }
+    return kNoLink;
+}
+
+}  // namespace zeltra::encode

@@ -1,0 +1,111 @@
+// Finds the same matches as MatchFinder, by walking chains instead of
+// keeping trees: cheaper for small windows, where chains are short and
+// most positions are inserted without ever being searched.
+//
+// The newest position of each two-byte key gives the nearest match; the key
+// table learns a position when the next one is inserted. Every
+// position links to the nearest older one of the same hash of three bytes
+// and of the same hash of four bytes. Inserting a position only links it;
+// the walks happen when its matches are asked for. When the nearest match
+// agrees in only two bytes, the three-byte chain gives the nearest one that
+// agrees in three; longer agreements lie on the four-byte chain. Positions
+// on a chain are checked byte by byte, so hash collisions cost time and
+// never change a result.
+//
+// Memory: the key table of kKeyCount entries, one ChainLinks per window
+// position and two heads per window position, one for each chain, all
+// from the
+// caller and zero-filled, which reads as empty. A slot is reused once its
+// position leaves the window; a link to a position outside the window is
+// recognised by the position alone and ends a walk.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/encode/match_finder.h"
+
+namespace zeltra::encode {
+
+struct ChainLinks {
+    std::uint32_t short_chain;  // nearest older position of the same three-byte hash
+    std::uint32_t long_chain;   // nearest older one of the same four-byte hash
+};
+static_assert(sizeof(ChainLinks) == 8, "a position's chain links cost 8 bytes");
+
+class ChainMatchFinder {
+public:
+    // window >= 1 positions; keys holds kKeyCount entries, links window
+    // entries and heads 2 * window entries.
+    ChainMatchFinder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
+                     std::uint32_t* keys, ChainLinks* links, std::uint32_t* heads)
+        : input_(input),
+          size_(size),
+          window_(window),
+          newest_of_key_(keys),
+          links_(links),
+          short_head_count_(window),
+          long_head_count_(2 * window - short_head_count_),
+          short_heads_(heads),
+          long_heads_(heads + short_head_count_) {}
+
+    // Adds q, the position after the last one inserted (0 first; q + 1 < size).
+    void insert(std::uint32_t q);
+
+    // Finds the matches of the position inserted last, as MatchFinder's
+    // matches() gives them.
+    void find_matches();
+
+    const FoundMatch* matches() const { return matches_; }
+    std::uint32_t match_count() const { return match_count_; }
+
+    std::uint32_t newest() const { return newest_; }
+    const std::uint8_t* input() const { return input_; }
+    std::uint32_t size() const { return size_; }
+    std::uint32_t window() const { return window_; }
+
+    // Whether link names a position that the window still holds.
+    bool holds(std::uint32_t link) const {
+        return link != kNoLink && newest_ - (link - 1) < window_;
+    }
+
+    // The nearest older position that agrees with position (in the window)
+    // in kShortPrefixLength bytes, as a link; kNoLink when the window has none.
+    std::uint32_t next_short_prefix(std::uint32_t position) const {
+        return next_agreeing(position, kShortPrefixLength);
+    }
+
+    // The same for kTreeKeyLength bytes, which position must have.
+    std::uint32_t next_key(std::uint32_t position) const {
+        return next_agreeing(position, kTreeKeyLength);
+    }
+
+private:
+    std::uint32_t slot_of(std::uint32_t position) const {
+        if (position >= lap_start_) return position - lap_start_;
+        return position - lap_start_ + window_;
+    }
+
+    const ChainLinks& links_of(std::uint32_t position) const { return links_[slot_of(position)]; }
+
+    // The head that a chain's hash of some first bytes falls on.
+    static std::uint32_t head_of(std::uint32_t hash, std::uint32_t head_count);
+
+    std::uint32_t next_agreeing(std::uint32_t position, std::uint32_t length) const;
+
+    const std::uint8_t* input_;
+    std::uint32_t size_;
+    std::uint32_t window_;
+    std::uint32_t* newest_of_key_;
+    ChainLinks* links_;
+    std::uint32_t short_head_count_;
+    std::uint32_t long_head_count_;
+    std::uint32_t* short_heads_;
+    std::uint32_t* long_heads_;
+    std::uint32_t newest_ = 0;
+    std::uint32_t next_slot_ = 0;
+    std::uint32_t lap_start_ = 0;  // the position in slot 0 in the current round
+    std::uint32_t match_count_ = 0;
+    FoundMatch matches_[kTreeKeyLength + 1];
+};
+
+}  // namespace zeltra::encode

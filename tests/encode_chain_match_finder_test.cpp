@@ -1,0 +1,86 @@
+// The chain finder against the tree finder: the same matches, links and
+// choices at every position.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "codec/encode/chain_match_finder.h"
+#include "codec/encode/choose_match.h"
+#include "support/encode_finder_fixture.h"
+#include "support/encode_samples.h"
+
+namespace zeltra::encode {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A ChainMatchFinder over test-owned, zero-filled tables.
+class ChainFixture {
+    std::vector<std::uint32_t> keys_;
+    std::vector<ChainLinks> links_;
+    std::vector<std::uint32_t> heads_;
+
+public:
+    ChainFixture(const Bytes& input, std::uint32_t window)
+        : keys_(kKeyCount),
+          links_(window),
+          heads_(2 * std::size_t{window}),
+          finder(input.data(), static_cast<std::uint32_t>(input.size()), window, keys_.data(),
+                 links_.data(), heads_.data()) {}
+
+    ChainMatchFinder finder;
+};
+
+// A tree link, or kNoLink when it leads out of the window.
+std::uint32_t held(const MatchFinder& finder, std::uint32_t link) {
+    return finder.holds(link) ? link : kNoLink;
+}
+
+TEST(ChainMatchFinder, FindsWhatTheTreeFinderFinds) {
+    const std::uint32_t windows[] = {1, 16, 300, 1024, 5000};
+    for (const test::SampleKind kind : test::kAllSampleKinds) {
+        const Bytes input = test::make_sample(kind, 5000, 21);
+        const auto size = static_cast<std::uint32_t>(input.size());
+        for (const std::uint32_t window : windows) {
+            test::FinderFixture tree(input, window);
+            ChainFixture chains(input, window);
+            ChainMatchFinder& finder = chains.finder;
+            std::uint32_t last_offset = 1;
+            for (std::uint32_t q = 0; q + 1 < size; ++q) {
+                tree.insert_through(q);
+                finder.insert(q);
+                finder.find_matches();
+                const MatchFinder& expected = tree.finder;
+                ASSERT_EQ(finder.match_count(), expected.match_count())
+                    << test::sample_name(kind) << ", window " << window << " at " << q;
+                for (std::uint32_t i = 0; i < finder.match_count(); ++i) {
+                    const FoundMatch found = finder.matches()[i];
+                    const FoundMatch wanted = expected.matches()[i];
+                    ASSERT_EQ(found.position, wanted.position) << q;
+                    ASSERT_EQ(found.length, wanted.length) << q;
+                    // The links that the choice follows from a match, as far
+                    // as the window still holds them.
+                    ASSERT_EQ(finder.next_short_prefix(found.position),
+                              held(expected, expected.next_short_prefix(found.position)))
+                        << q;
+                    if (found.length == kTreeKeyLength) {
+                        ASSERT_EQ(finder.next_key(found.position),
+                                  held(expected, expected.next_key(found.position)))
+                            << q;
+                    }
+                }
+                const std::uint32_t left = size - q;
+                const std::uint32_t limit = window - 1 < left ? window - 1 : left;
+                if (limit < 4) continue;
+                const MatchChoice choice = choose_match(finder, q, limit, 9, last_offset);
+                ASSERT_EQ(choice, choose_match(expected, q, limit, 9, last_offset))
+                    << test::sample_name(kind) << ", window " << window << " at " << q;
+                if (choice.offset != 0) last_offset = choice.offset;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zeltra::encode
