@@ -12,10 +12,7 @@ void ChainMatchFinder::insert(std::uint32_t q) {
     // The key table learns the last position only now: until then it still
     // holds that position's nearest match, which only a search reads.
     if (q != 0) newest_of_key_[key_at(input_, newest_)] = newest_ + 1;
-    newest_ = q;
-    const std::uint32_t slot = next_slot_;
-    if (slot == 0) lap_start_ = q;
-    next_slot_ = slot + 1 == window_ ? 0 : slot + 1;
+    const std::uint32_t slot = take_slot(q);
 
     // Positions without the bytes of a hash left join no chain of it; no
     // later position can agree with them in that many bytes.

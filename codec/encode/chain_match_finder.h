@@ -32,15 +32,13 @@ struct ChainLinks {
 };
 static_assert(sizeof(ChainLinks) == 8, "a position's chain links cost 8 bytes");
 
-class ChainMatchFinder {
+class ChainMatchFinder : public WindowSlots {
 public:
     // window >= 1 positions; keys holds kKeyCount entries, links window
     // entries and heads 2 * window entries.
     ChainMatchFinder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
                      std::uint32_t* keys, ChainLinks* links, std::uint32_t* heads)
-        : input_(input),
-          size_(size),
-          window_(window),
+        : WindowSlots(input, size, window),
           newest_of_key_(keys),
           links_(links),
           short_head_count_(window),
@@ -58,16 +56,6 @@ public:
     const FoundMatch* matches() const { return matches_; }
     std::uint32_t match_count() const { return match_count_; }
 
-    std::uint32_t newest() const { return newest_; }
-    const std::uint8_t* input() const { return input_; }
-    std::uint32_t size() const { return size_; }
-    std::uint32_t window() const { return window_; }
-
-    // Whether link names a position that the window still holds.
-    bool holds(std::uint32_t link) const {
-        return link != kNoLink && newest_ - (link - 1) < window_;
-    }
-
     // The nearest older position that agrees with position (in the window)
     // in kShortPrefixLength bytes, as a link; kNoLink when the window has none.
     std::uint32_t next_short_prefix(std::uint32_t position) const {
@@ -80,11 +68,6 @@ public:
     }
 
 private:
-    std::uint32_t slot_of(std::uint32_t position) const {
-        if (position >= lap_start_) return position - lap_start_;
-        return position - lap_start_ + window_;
-    }
-
     const ChainLinks& links_of(std::uint32_t position) const { return links_[slot_of(position)]; }
 
     // The head that a chain's hash of some first bytes falls on.
@@ -92,18 +75,12 @@ private:
 
     std::uint32_t next_agreeing(std::uint32_t position, std::uint32_t length) const;
 
-    const std::uint8_t* input_;
-    std::uint32_t size_;
-    std::uint32_t window_;
     std::uint32_t* newest_of_key_;
     ChainLinks* links_;
     std::uint32_t short_head_count_;
     std::uint32_t long_head_count_;
     std::uint32_t* short_heads_;
     std::uint32_t* long_heads_;
-    std::uint32_t newest_ = 0;
-    std::uint32_t next_slot_ = 0;
-    std::uint32_t lap_start_ = 0;  // the position in slot 0 in the current round
     std::uint32_t match_count_ = 0;
     FoundMatch matches_[kTreeKeyLength + 1];
 };

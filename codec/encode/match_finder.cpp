@@ -38,14 +38,11 @@ inline Order compare_keys(const std::uint8_t* here, const std::uint8_t* there,
 }  // namespace
 
 void MatchFinder::insert(std::uint32_t q) {
-    newest_ = q;
-    newest_slot_ = next_slot_;
-    if (newest_slot_ == 0) lap_start_ = q;
-    next_slot_ = next_slot_ + 1 == window_ ? 0 : next_slot_ + 1;
+    const std::uint32_t slot = take_slot(q);
     match_count_ = 0;
 
-    TreeNode& self = nodes_[newest_slot_];
-    PrefixLinks& self_links = links_[newest_slot_];
+    TreeNode& self = nodes_[slot];
+    PrefixLinks& self_links = links_[slot];
     self_links.short_prefix = kNoLink;
     self_links.key = kNoLink;
 

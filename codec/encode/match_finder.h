@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codec/encode/window_slots.h"
+
 namespace zeltra::encode {
 
 inline constexpr std::uint32_t kKeyCount = 65536;
@@ -35,9 +37,6 @@ inline constexpr std::uint32_t kTreeHashLength = 3;
 inline constexpr std::uint32_t kTreeKeyLength = 64;
 // The four-byte links serve agreements from this length on.
 inline constexpr std::uint32_t kShortPrefixLength = 4;
-
-// Links hold a position plus one; 0 is none.
-inline constexpr std::uint32_t kNoLink = 0;
 
 struct TreeNode {
     // The subtrees of older positions ordered before (kLesser) and after
@@ -101,15 +100,13 @@ inline std::uint32_t agreement(const std::uint8_t* a, const std::uint8_t* b, std
     return length;
 }
 
-class MatchFinder {
+class MatchFinder : public WindowSlots {
 public:
     // window >= 1 positions; keys holds kKeyCount + tree_root_count(window)
     // entries, nodes and links window entries each.
     MatchFinder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
                 std::uint32_t* keys, TreeNode* nodes, PrefixLinks* links)
-        : input_(input),
-          size_(size),
-          window_(window),
+        : WindowSlots(input, size, window),
           newest_of_key_(keys),
           roots_(keys + kKeyCount),
           root_shift_(32 - tree_root_bits(window)),
@@ -127,44 +124,20 @@ public:
     const FoundMatch* matches() const { return matches_; }
     std::uint32_t match_count() const { return match_count_; }
 
-    // The position inserted last and the input.
-    std::uint32_t newest() const { return newest_; }
-    const std::uint8_t* input() const { return input_; }
-    std::uint32_t size() const { return size_; }
-    std::uint32_t window() const { return window_; }
-
-    // Whether link names a position that the window still holds.
-    bool holds(std::uint32_t link) const {
-        return link != kNoLink && newest_ - (link - 1) < window_;
-    }
-
     // The links of a position in the window.
     const PrefixLinks& links(std::uint32_t position) const { return links_[slot_of(position)]; }
+    // Each of them alone, as ChainMatchFinder gives them.
     std::uint32_t next_short_prefix(std::uint32_t position) const {
         return links(position).short_prefix;
     }
     std::uint32_t next_key(std::uint32_t position) const { return links(position).key; }
 
 private:
-    // Slots are filled in order and reused every window positions: those
-    // from lap_start_ on are in the current round, older ones in the last.
-    std::uint32_t slot_of(std::uint32_t position) const {
-        if (position >= lap_start_) return position - lap_start_;
-        return position - lap_start_ + window_;
-    }
-
-    const std::uint8_t* input_;
-    std::uint32_t size_;
-    std::uint32_t window_;
     std::uint32_t* newest_of_key_;
     std::uint32_t* roots_;
     std::uint32_t root_shift_;
     TreeNode* nodes_;
     PrefixLinks* links_;
-    std::uint32_t newest_ = 0;
-    std::uint32_t newest_slot_ = 0;
-    std::uint32_t next_slot_ = 0;
-    std::uint32_t lap_start_ = 0;  // the position in slot 0 in the current round
     std::uint32_t match_count_ = 0;
     // Lengths grow from 2 to at most kTreeKeyLength; one more entry is
     // written and not counted.
