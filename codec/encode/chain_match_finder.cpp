@@ -63,13 +63,15 @@ void ChainMatchFinder::find_matches() {
     // A position that agrees in four bytes is on s's four-byte chain; the
     // one found last is itself on it when it agrees in four already.
     link = longest >= kShortPrefixLength ? links_of(position).long_chain : links_of(s).long_chain;
+    // Whether a position raises the length is hard to predict: the slot
+    // past the matches takes every position and the count moves only when
+    // it does, so that the walk branches only on its end.
     for (; holds(link); link = links_of(link - 1).long_chain) {
-        const std::uint8_t* there = input_ + (link - 1);
-        if (there[longest] != here[longest]) continue;
-        const std::uint32_t length = agreement(here, there, 0, limit);
-        if (length <= longest) continue;
-        matches_[match_count_++] = {link - 1, length};
-        longest = length;
+        const std::uint32_t length = agreement(here, input_ + (link - 1), 0, limit);
+        matches_[match_count_] = {link - 1, length};
+        const bool raises = length > longest;
+        match_count_ += raises;
+        longest = raises ? length : longest;
         if (longest == limit) return;
     }
 }
