@@ -1,16 +1,5 @@
-# Cross build for aarch64 (64-bit ARM) with Debian's aarch64-linux-gnu
-# compilers. Executables run under qemu-user with the target's libraries from
-# /usr/aarch64-linux-gnu, so ctest and GoogleTest's test discovery work as on
-# the host.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross build for aarch64 (64-bit ARM).
+set(ZELTRA_CROSS_TRIPLE aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
-
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(ZELTRA_QEMU qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-qemu.cmake)
