@@ -73,8 +73,11 @@ TEST(ChainMatchFinder, FindsWhatTheTreeFinderFinds) {
                 const std::uint32_t left = size - q;
                 const std::uint32_t limit = window - 1 < left ? window - 1 : left;
                 if (limit < 4) continue;
-                const MatchChoice choice = choose_match(finder, q, limit, 9, last_offset);
-                ASSERT_EQ(choice, choose_match(expected, q, limit, 9, last_offset))
+                MatchChoice choice;
+                choose_match(finder, q, limit, 9, last_offset, choice);
+                MatchChoice wanted;
+                choose_match(expected, q, limit, 9, last_offset, wanted);
+                ASSERT_EQ(choice, wanted)
                     << test::sample_name(kind) << ", window " << window << " at " << q;
                 if (choice.offset != 0) last_offset = choice.offset;
             }

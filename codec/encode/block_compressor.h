@@ -50,8 +50,8 @@ struct Checkpoint {
 
 // Search is the match search: search.insert(q) adds position q, the
 // position after the last one added, and search.choose(s, limit,
-// index_width, last_offset) returns the choice at s, the position added
-// last.
+// index_width, last_offset, choice) writes the choice at s, the position
+// added last, to choice.
 template <class Search>
 class BlockCompressor {
 public:
@@ -157,16 +157,17 @@ private:
             }
         }
 
-        const MatchChoice here =
-            pending_valid_ ? pending_
-                           : search_.choose(p, match_limit_, state_.index_width,
-                                            state_.last_offset);
+        MatchChoice here;
+        if (pending_valid_) {
+            here = pending_;
+        } else {
+            search_.choose(p, match_limit_, state_.index_width, state_.last_offset, here);
+        }
         pending_valid_ = false;
         search_.insert(p + 1);
-        const MatchChoice next = search_.choose(p + 1, match_limit_ - 1, state_.index_width,
-                                                state_.last_offset);
-        const LazyDecision decision =
-            decide_lazy(here, next, state_.literal_width);
+        MatchChoice next;
+        search_.choose(p + 1, match_limit_ - 1, state_.index_width, state_.last_offset, next);
+        const LazyDecision decision = decide_lazy(here, next, state_.literal_width);
         if (decision.match_here) {
             code_match(writer_, state_, here.offset, here.length);
             advance_ = here.length;

@@ -201,14 +201,14 @@ private:
 
 }  // namespace
 
-MatchChoice choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,
-                         std::uint32_t index_width, std::uint32_t last_offset) {
-    return Choice<MatchFinder>(finder, s, limit, index_width, last_offset).run();
+void choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+                  std::uint32_t index_width, std::uint32_t last_offset, MatchChoice& choice) {
+    choice = Choice<MatchFinder>(finder, s, limit, index_width, last_offset).run();
 }
 
-MatchChoice choose_match(const ChainMatchFinder& finder, std::uint32_t s, std::uint32_t limit,
-                         std::uint32_t index_width, std::uint32_t last_offset) {
-    return Choice<ChainMatchFinder>(finder, s, limit, index_width, last_offset).run();
+void choose_match(const ChainMatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+                  std::uint32_t index_width, std::uint32_t last_offset, MatchChoice& choice) {
+    choice = Choice<ChainMatchFinder>(finder, s, limit, index_width, last_offset).run();
 }
 
 }  // namespace zeltra::encode

@@ -15,12 +15,14 @@ namespace zeltra::encode {
 // tie), asks each candidate to agree in at least the length of the one
 // before it, grows agreements four bytes at a time while below limit - 4,
 // and stops once a kept candidate at offset 1 reaches 65 bytes. Only the
-// candidates that can change that result are looked at.
-MatchChoice choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,
-                         std::uint32_t index_width, std::uint32_t last_offset);
+// candidates that can change that result are looked at. The choice is
+// written to choice rather than returned: a returned MatchChoice is put
+// together in memory and read back wider than it was written, which stalls.
+void choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+                  std::uint32_t index_width, std::uint32_t last_offset, MatchChoice& choice);
 
 // The same over a chain finder whose find_matches() has run at s.
-MatchChoice choose_match(const ChainMatchFinder& finder, std::uint32_t s, std::uint32_t limit,
-                         std::uint32_t index_width, std::uint32_t last_offset);
+void choose_match(const ChainMatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+                  std::uint32_t index_width, std::uint32_t last_offset, MatchChoice& choice);
 
 }  // namespace zeltra::encode

@@ -27,9 +27,9 @@ public:
 
     void insert(std::uint32_t q) { finder_.insert(q); }
 
-    encode::MatchChoice choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
-                               std::uint32_t last_offset) const {
-        return encode::choose_match(finder_, s, limit, index_width, last_offset);
+    void choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
+                std::uint32_t last_offset, encode::MatchChoice& choice) const {
+        encode::choose_match(finder_, s, limit, index_width, last_offset, choice);
     }
 
 private:
@@ -43,10 +43,10 @@ public:
 
     void insert(std::uint32_t q) { finder_.insert(q); }
 
-    encode::MatchChoice choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
-                               std::uint32_t last_offset) {
+    void choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
+                std::uint32_t last_offset, encode::MatchChoice& choice) {
         finder_.find_matches();
-        return encode::choose_match(finder_, s, limit, index_width, last_offset);
+        encode::choose_match(finder_, s, limit, index_width, last_offset, choice);
     }
 
 private:

@@ -14,7 +14,14 @@ struct LazyDecision {
 // Chooses between coding here's match and coding one byte so that next, the
 // choice one position on, can be taken instead. next's gain counts 3 bits
 // less; the pending choice carries the lowered gain plus 3 back.
-LazyDecision decide_lazy(const MatchChoice& here, const MatchChoice& next,
-                         std::uint32_t literal_width);
+// Inline: called at every step, and its result is read field by field.
+inline LazyDecision decide_lazy(const MatchChoice& here, const MatchChoice& next,
+                                std::uint32_t literal_width) {
+    const std::uint32_t adjusted = next.gain >= 3 ? next.gain - 3 : next.gain;
+    const bool code_byte = (next.length != 0 && adjusted > here.gain) || here.length == 0 ||
+                           here.gain < 8 - literal_width;
+    if (!code_byte) return {true, {0, 0, 0}};
+    return {false, {next.offset, next.length, adjusted + 3}};
+}
 
 }  // namespace zeltra::encode

@@ -150,9 +150,9 @@ public:
 
     void insert(std::uint32_t q) { index_insert(index_, input_, q); }
 
-    MatchChoice choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
-                       std::uint32_t last_offset) const {
-        return choose_match(index_, input_, s, limit, index_width, last_offset);
+    void choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
+                std::uint32_t last_offset, MatchChoice& choice) const {
+        choice = choose_match(index_, input_, s, limit, index_width, last_offset);
     }
 
 private:
