@@ -2,10 +2,10 @@
 // through read_bit; fields go through read_bits, gamma values through
 // read_gamma. Trusts the block: no bound on reads or writes.
 //
-// The stream is read by bit number: bit n of the stream is bit 7 - n % 8 of
-// byte (n / 8) ^ 3, since each 32-bit little-endian word is read from its
-// top bit down. One number is all the reading state, and only bytes of the
-// words that hold the bits read are ever touched.
+// The stream is read by bit number: bit n of the stream is bit 31 - n % 32
+// of little-endian word n / 32, since each word is read from its top bit
+// down. One number is all the reading state, and only the words that hold
+// the bits read are ever touched.
 //
 // On blocks that compress_block never makes it does what decompress_fast
 // does (see codec/decode/decode_core.h): a Literal before any
@@ -36,15 +36,22 @@ namespace zeltra {
 
 namespace {
 
-// The stream and the number of the next bit to read.
+// The number of the next bit to read and the block whose stream it counts
+// in (the position first: x86-64 reaches it with no displacement).
 struct SmallStream {
-    const std::uint8_t* stream;
     std::uint32_t position;
+    const std::uint8_t* block;
 };
 
 ZELTRA_SMALL_ROUTINE std::uint32_t read_bit(SmallStream& s) {
     const std::uint32_t at = s.position++;
-    return s.stream[(at >> 3) ^ 3] >> (~at & 7) & 1;
+    // The word's bytes assembled in place, which compilers turn into one
+    // load where the target allows it (an out-of-line load_le32 would not
+    // be inlined at -Os).
+    const std::uint8_t* const p = s.block + kBlockHeaderSize + std::size_t{at >> 5} * 4;
+    const std::uint32_t word = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                               std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+    return word << (at & 31) >> 31;
 }
 
 // n bits, most significant first, shifted in below value (32-bit
@@ -74,7 +81,7 @@ extern "C" ZELTRA_API ZELTRA_SMALL_CODE std::uint32_t zeltra_decompress_small(
     const std::uint8_t* block, std::uint8_t* output) {
     if ((block[0] | block[1] << 8) != (format::kMagic0 | format::kMagic1 << 8)) return 0;
 
-    SmallStream s{block + kBlockHeaderSize, 0};
+    SmallStream s{0, block};
     std::uint8_t* op = output;
     // literal_width << 8 | literal_base: the width says how many bits to
     // read, and the byte stored is the low 8 bits of their sum.
@@ -82,36 +89,34 @@ extern "C" ZELTRA_API ZELTRA_SMALL_CODE std::uint32_t zeltra_decompress_small(
     std::uint32_t index_width = format::kInitialIndexWidth;
     std::uint32_t last_offset = format::kInitialLastOffset;
 
+    // A byte token (Literal, ZeroByte, NearByte) stores its value, 0 for the
+    // last two, and then copies one byte from `offset` back over it: from 0
+    // back, onto itself, it stays. Back-references go to the copy alone.
     for (;;) {
-        std::uint32_t value;
-        std::uint32_t offset;
-        std::uint32_t length;
-        // The prefix: up to three 0 bits before a 1.
-        std::uint32_t zeros = 0;
-        while (zeros < 3 && read_bit(s) == 0) ++zeros;
-        if (zeros == 0) {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 1;
+        std::uint32_t value = 0;
+        if (read_bit(s) != 0) {
             // Literal.
             value = read_bits(s, literal >> 8) + literal;
-        } else if (zeros == 1) {
+        } else if (read_bit(s) != 0) {
             // Match; class value 2 is a RepeatMatch.
             const std::uint32_t class_value = read_gamma(s);
-            std::uint32_t bias = 0;
+            std::uint32_t bias = 0;  // by the offset's band
             if (class_value != 2) {
                 last_offset = read_bits_below(s, index_width, class_value - 3);
                 if (last_offset <= 127) bias = 4;
-                bias += (last_offset >= 0x27F) + (last_offset >= 0x37FF) +
-                        (last_offset >= 0x10000);
+                if (last_offset >= 0x27F) ++bias;
+                if (last_offset >= 0x37FF) ++bias;
+                if (last_offset >= 0x10000) ++bias;
             }
             offset = last_offset;
             length = read_gamma(s) + bias;
             goto copy;
-        } else if (zeros == 2) {
+        } else if (read_bit(s) != 0) {
             // 001 and a 4-bit code k.
             const std::uint32_t k = read_bits(s, 4);
-            offset = k - 1;  // NearByte
-            length = 1;
-            if (k >= 2) goto copy;
-            value = 0;  // ZeroByte, if k is 1
+            offset = k - 1;  // NearByte; 0 for ZeroByte
             if (k == 0) {
                 if (read_bit(s) != 0) {
                     // LiteralBlock: raw bytes, and after every 256th a
@@ -141,9 +146,7 @@ extern "C" ZELTRA_API ZELTRA_SMALL_CODE std::uint32_t zeltra_decompress_small(
             last_offset = offset;  // ShortMatch
             goto copy;
         }
-        *op++ = static_cast<std::uint8_t>(value);
-        continue;
-
+        *op = static_cast<std::uint8_t>(value);
     copy:
         for (; length != 0; --length, ++op) *op = op[-static_cast<std::ptrdiff_t>(offset)];
     }
