@@ -105,7 +105,7 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                 // A Match with a class value of 3 or more holds at least 6
                 // bits beside its index_width bits, and an EndMarker
                 // follows: match_bits of them are there to load, enough for
-                // most class values. The index_width bits and the 8 bits
+                // most class values. The index_width bits and the 12 bits
                 // that the length code's read looks at come after the
                 // class value and before the EndMarker.
                 in.ensure(match_bits);
@@ -115,7 +115,7 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                     offset = static_cast<std::uint32_t>(std::uint64_t{class_value - 3}
                                                             << index_width |
                                                         low);
-                    length = in.take_gamma(too_wide);
+                    length = in.take_gamma12(too_wide);
                 } else {
                     in.skip(2);
                     class_value = in.read_gamma(too_wide);
@@ -162,13 +162,7 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                     for (std::uint32_t i = 0; i < format::kLiteralRunLength / 4; ++i) {
                         const std::uint32_t four = in.read(32);
                         hook.before_store(at, at + 4, in);
-                        if constexpr (StoreHook::kStores) {
-                            std::uint8_t* const p = output + at;
-                            p[0] = static_cast<std::uint8_t>(four >> 24);
-                            p[1] = static_cast<std::uint8_t>(four >> 16);
-                            p[2] = static_cast<std::uint8_t>(four >> 8);
-                            p[3] = static_cast<std::uint8_t>(four);
-                        }
+                        if constexpr (StoreHook::kStores) format::store_be32(output + at, four);
                         at += 4;
                     }
                 } while (in.read(1) != 0);

@@ -229,9 +229,20 @@ public:
         return read_long_gamma(entry, too_wide);
     }
 
+    // take_gamma when at least 12 bits are known to be available: codes of
+    // up to 6 pairs (all but the longest lengths) from one table read.
+    ZELTRA_ALWAYS_INLINE std::uint32_t take_gamma12(bool& too_wide) {
+        const std::uint32_t entry = kShortGammaTable.entry[bits_ >> 52];
+        if (ZELTRA_LIKELY(entry != 0)) {
+            skip(entry >> 8);
+            return entry & 0x7F;
+        }
+        return take_gamma(too_wide);
+    }
+
     // The head of a Match at the start of the buffer: its prefix 01, its
     // class value's gamma code of up to 16 pairs and index_width (1 to 31)
-    // raw bits, when they and the 8 bits after them are available (loading
+    // raw bits, when they and the 12 bits after them are available (loading
     // one word if that makes them so); returns false, taking nothing,
     // otherwise. A class value of up to 6 pairs comes from one table read.
     // For a longer one the first pair whose continue bit is 0 is found with
@@ -242,18 +253,18 @@ public:
                                               std::uint32_t& class_value, std::uint32_t& low) {
         const std::uint32_t entry = kShortGammaTable.entry[bits_ >> 50 & 0xFFF];
         std::uint32_t head = 2 + (entry >> 8);
-        if (entry != 0 && head + index_width + 8 <= count_) {
+        if (entry != 0 && head + index_width + 12 <= count_) {
             class_value = entry & 0x7F;
         } else {
             head = match_head_bits();
-            if (head + index_width + 8 > count_) {
+            if (head + index_width + 12 > count_) {
                 // The head goes on past the available bits, or the bits
                 // after it do: either way the stream holds them, so one more
                 // word may be loaded when there is room for it.
                 if (count_ > 32) return false;
                 refill();
                 head = match_head_bits();
-                if (head + index_width + 8 > count_) return false;
+                if (head + index_width + 12 > count_) return false;
             }
             if (head > 34) return false;
             const std::uint32_t pairs = (head - 2) >> 1;

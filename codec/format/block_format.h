@@ -32,6 +32,24 @@ inline void store_le32(std::uint8_t* p, std::uint32_t value) {
     p[3] = static_cast<std::uint8_t>(value >> 24);
 }
 
+// The four bytes of value, most significant first: raw bytes as the stream
+// carries them.
+inline void store_be32(std::uint8_t* p, std::uint32_t value) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    value = __builtin_bswap32(value);
+    std::memcpy(p, &value, 4);
+#elif defined(__GNUC__) && defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) && \
+    __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    std::memcpy(p, &value, 4);
+#else
+    p[0] = static_cast<std::uint8_t>(value >> 24);
+    p[1] = static_cast<std::uint8_t>(value >> 16);
+    p[2] = static_cast<std::uint8_t>(value >> 8);
+    p[3] = static_cast<std::uint8_t>(value);
+#endif
+}
+
 inline bool has_magic(const std::uint8_t* block) {
     return block[0] == kMagic0 && block[1] == kMagic1;
 }
