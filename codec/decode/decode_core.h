@@ -64,9 +64,10 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                                                std::uint8_t* const output, const std::size_t size,
                                                const std::size_t limit, StoreHook& hook) {
     std::size_t at = 0;
-    // Literal bytes are the top 1 + literal_width bits (prefix included)
-    // plus literal_adjust: literal_base - 2^literal_width, modulo 256.
-    std::uint32_t literal_width = 0;
+    // A Literal takes literal_bits bits, 1 + literal_width (the prefix
+    // included); its byte is their value plus literal_adjust, literal_base -
+    // 2^literal_width modulo 256.
+    std::uint32_t literal_bits = 1;
     std::uint8_t literal_adjust = 0xFF;
     std::uint32_t index_width = format::kInitialIndexWidth;
     std::uint32_t last_offset = format::kInitialLastOffset;
@@ -87,9 +88,9 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
         if (static_cast<std::int64_t>(head) < 0) {
             // 1: Literal.
             if constexpr (Checked) {
-                if (literal_width == 0 || at == limit) return kDecodeFailed;
+                if (literal_bits == 1 || at == limit) return kDecodeFailed;
             }
-            store_byte(static_cast<std::uint8_t>(in.take(1 + literal_width) + literal_adjust));
+            store_byte(static_cast<std::uint8_t>(in.take(literal_bits) + literal_adjust));
             continue;
         }
 
@@ -168,11 +169,11 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                 } while (in.read(1) != 0);
             } else if (in.read(1) != 0) {
                 // LiteralWidthChange to width 8, base 0.
-                literal_width = 8;
+                literal_bits = 9;
                 literal_adjust = 0;
             } else {
                 // LiteralWidthChange to width 7 with an 8-bit base.
-                literal_width = 7;
+                literal_bits = 8;
                 literal_adjust = static_cast<std::uint8_t>(in.read(8) - 128);
             }
             continue;
