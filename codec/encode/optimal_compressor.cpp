@@ -138,18 +138,23 @@ private:
 
     std::uint32_t parse_stretch(std::uint32_t start, std::uint32_t count) {
         guess_literal_prices(start, count);
-        guess_index_width(count);
-        const ParseStretch stretch{input_,
-                                   start,
-                                   count,
-                                   a_.match_begin,
-                                   a_.band_begin,
-                                   a_.alternative_begin,
-                                   a_.matches,
-                                   a_.byte_price,
-                                   a_.index_width,
-                                   state_.last_offset,
-                                   settings_.nice_length};
+        // A single pass prices offsets at one guessed width. With a pass to
+        // come, the first one prices each offset at the width that suits it
+        // (ParseStretch), so that the plan follows the offsets the parse
+        // would like rather than the other way round.
+        const bool guess_width = settings_.passes == 1;
+        if (guess_width) guess_index_width(count);
+        ParseStretch stretch{input_,
+                             start,
+                             count,
+                             a_.match_begin,
+                             a_.band_begin,
+                             a_.alternative_begin,
+                             a_.matches,
+                             a_.byte_price,
+                             guess_width ? a_.index_width : nullptr,
+                             state_.last_offset,
+                             settings_.nice_length};
         std::uint32_t tokens = 0;
         for (std::uint32_t pass = 1;; ++pass) {
             std::uint32_t bits = 0;
@@ -157,6 +162,7 @@ private:
             plan_coder_states(start, tokens);
             if (pass == settings_.passes) return tokens;
             price_from_plans(start, count);
+            stretch.index_width = a_.index_width;
         }
     }
 

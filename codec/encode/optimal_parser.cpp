@@ -1,5 +1,6 @@
 #include "codec/encode/optimal_parser.h"
 
+#include "codec/encode/coder_plans.h"
 #include "codec/encode/match_finder.h"
 #include "codec/encode/token_prices.h"
 #include "codec/format/block_format.h"
@@ -11,6 +12,7 @@ namespace {
 constexpr std::uint32_t kUnreached = 0xFFFFFFFF;
 constexpr std::uint32_t kRun = format::kLiteralRunLength;
 constexpr std::uint8_t kFromBlock = 0xFF;
+constexpr std::uint32_t kUnplannedWidthMargin = 5;
 
 class Parser {
 public:
@@ -144,7 +146,7 @@ private:
         const std::uint32_t here = a_.price[i * k_ + k];
         const std::uint32_t last = a_.last_offset[i * k_ + k];
         const std::uint32_t left = s_.count - i;
-        const std::uint32_t width = s_.index_width[i];
+        const std::uint32_t width = s_.index_width != nullptr ? s_.index_width[i] : 0;
         std::uint32_t shorter = 1;  // lengths up to this come from nearer offsets
         for (std::uint32_t m = s_.match_begin[i]; m < s_.band_begin[i]; ++m) {
             const std::uint32_t offset = s_.matches[m].offset;
@@ -154,7 +156,7 @@ private:
                 shorter = length;
                 continue;
             }
-            const std::uint32_t offset_price = price::match_offset(offset, width);
+            const std::uint32_t offset_price = offset_bits(offset, width);
             const std::uint32_t bias = format::offset_bias(offset);
             if (s_.matches[m].length >= s_.nice_length) {
                 take_long(i, k, here + match_price(offset, offset_price, bias, length), offset,
@@ -175,7 +177,7 @@ private:
             const std::uint32_t offset = s_.matches[m].offset;
             if (offset == last) continue;
             const std::uint32_t length = s_.matches[m].length < left ? s_.matches[m].length : left;
-            const std::uint32_t offset_price = price::match_offset(offset, width);
+            const std::uint32_t offset_price = offset_bits(offset, width);
             const std::uint32_t bias = format::offset_bias(offset);
             for (std::uint32_t l = bias + 2; l <= length; ++l) {
                 relax(i + l, here + offset_price + price::gamma(l - bias), offset, {l, offset}, k);
@@ -187,9 +189,21 @@ private:
             const std::uint32_t bias = format::offset_bias(offset);
             if (offset == last || length < bias + 2) continue;
             relax(i + length,
-                  here + match_price(offset, price::match_offset(offset, width), bias, length),
+                  here + match_price(offset, offset_bits(offset, width), bias, length),
                   offset, {length, offset}, k);
         }
+    }
+
+    // Width 0: no width planned yet; the offset is priced at the width that
+    // suits it best, plus a margin for the changes that width would take.
+    static std::uint32_t offset_bits(std::uint32_t offset, std::uint32_t width) {
+        if (width != 0) return price::match_offset(offset, width);
+        std::uint32_t best = price::match_offset(offset, 1);
+        for (std::uint32_t w = 2; w <= kWidestIndex; ++w) {
+            const std::uint32_t price = price::match_offset(offset, w);
+            if (price < best) best = price;
+        }
+        return best + kUnplannedWidthMargin;
     }
 
     static std::uint32_t match_price(std::uint32_t offset, std::uint32_t offset_price,

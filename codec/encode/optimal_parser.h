@@ -37,7 +37,9 @@ struct ParseStretch {
     const std::uint32_t* alternative_begin;
     const TreeMatch* matches;
     const std::uint8_t* byte_price;    // price of the one-byte token at each position
-    const std::uint8_t* index_width;   // index width planned at each position
+    // Index width planned at each position; null before there is a plan:
+    // each offset is then priced at the width that suits it best.
+    const std::uint8_t* index_width;
     std::uint32_t last_offset;         // in force at start
     std::uint32_t nice_length;         // matches this long are taken whole
 };
