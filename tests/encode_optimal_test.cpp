@@ -9,6 +9,7 @@
 
 #include "codec/encode/coder_plans.h"
 #include "codec/encode/match_finder.h"
+#include "codec/encode/optimal_bridges.h"
 #include "codec/encode/optimal_compressor.h"
 #include "codec/encode/token_coding.h"
 #include "codec/encode/token_prices.h"
@@ -229,7 +230,7 @@ TEST(OptimalLevels, ObtainsTwoBlocksAndReturnsThem) {
         EXPECT_EQ(encode::optimal_memory_sizes(1u << 30, level).finder,
                   finder(level == 10 ? 1u << 20 : 4u << 20))
             << level;
-        const std::uint32_t parser_limit[] = {16u << 20, 18u << 20, 31u << 20};
+        const std::uint32_t parser_limit[] = {16u << 20, 20u << 20, 33u << 20};
         EXPECT_EQ(encode::optimal_memory_sizes(1u << 30, level).parser, memory.parser) << level;
         EXPECT_LE(memory.parser, parser_limit[level - 10]) << level;
     }
@@ -298,7 +299,7 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
         std::copy(input.begin() + 100, input.begin() + 190, input.begin() + 1000);
         const auto size = static_cast<std::uint32_t>(input.size());
         for (const std::uint32_t window : {1u << 12, 1u << 10}) {
-            const encode::OptimalSettings settings{window, 1000, 100, 1, 1, 0, 3};
+            const encode::OptimalSettings settings{window, 1000, 100, 1, 1, 0, 3, 0};
             std::vector<std::uint64_t> memory(
                 encode::StretchMatches::memory_size(size, settings) / 8 + 1, 0);
             encode::StretchMatches stretch(input.data(), size, settings, memory.data());
@@ -354,6 +355,88 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
             }
         }
     }
+}
+
+// The runs before gaps that find_bridges gives for the matches that the
+// finder gathers over the whole input.
+std::vector<encode::TreeMatch> bridge_runs(const Bytes& input, std::uint32_t gap) {
+    const auto size = static_cast<std::uint32_t>(input.size());
+    const encode::OptimalSettings settings{1u << 12, 16, 100, 1, 1, 0, 0, gap};
+    std::vector<std::uint64_t> memory(encode::StretchMatches::memory_size(size, settings) / 8 + 1,
+                                      0);
+    encode::StretchMatches stretch(input.data(), size, settings, memory.data());
+    const std::uint32_t capacity = size * 12 + 200;
+    std::vector<std::uint32_t> begin(size + 1), band_begin(size + 1), alternative_begin(size + 1);
+    std::vector<encode::TreeMatch> matches(capacity);
+    EXPECT_EQ(stretch.gather(0, size, capacity, begin.data(), band_begin.data(),
+                             alternative_begin.data(), matches.data()),
+              size);
+    std::vector<encode::TreeMatch> runs(size * encode::kBridgesPerPosition);
+    const encode::ParseStretch source{input.data(), 0, size, begin.data(), band_begin.data(),
+                                      alternative_begin.data(), matches.data(), nullptr,
+                                      nullptr, nullptr, 1, 100};
+    encode::find_bridges(source, gap, runs.data());
+    return runs;
+}
+
+// Runs before a gap: a fixture where the nearest offset hides the one that
+// goes on after the gap, and random inputs for what every run must be.
+TEST(OptimalBridges, TheRunBeforeAGap) {
+    // 20 bytes at 1000; their first 3 at 1300 with other bytes after them;
+    // at 2000 the 20 again but for bytes 3 and 4. At 2000 the nearest
+    // offset of 3 bytes is 700, in the same band as 1000, which agrees in
+    // too few bytes to be one of the farther matches; only 1000 goes on
+    // after the gap.
+    Bytes fixture = testing::random_bytes(3000, 9);
+    for (std::uint8_t& byte : fixture) byte = static_cast<std::uint8_t>('a' + byte % 4);
+    const Bytes piece = testing::random_bytes(20, 10);
+    std::copy(piece.begin(), piece.end(), fixture.begin() + 1000);
+    std::copy(piece.begin(), piece.begin() + 3, fixture.begin() + 1300);
+    std::copy(piece.begin(), piece.end(), fixture.begin() + 2000);
+    fixture[2003] ^= 0x55;
+    fixture[2004] ^= 0x55;
+    fixture[1999] = static_cast<std::uint8_t>(fixture[999] + 1);
+    fixture[1303] = static_cast<std::uint8_t>(fixture[1003] ^ 0xAA);
+    const std::vector<encode::TreeMatch> fixture_runs = bridge_runs(fixture, 6);
+    const auto at = fixture_runs.begin() + 2000 * encode::kBridgesPerPosition;
+    EXPECT_TRUE(std::any_of(at, at + encode::kBridgesPerPosition,
+                            [](const encode::TreeMatch& run) {
+                                return run.length == 3 && run.offset == 1000;
+                            }));
+
+    Bytes mixed = testing::random_bytes(4000, 11);
+    for (std::uint8_t& byte : mixed) byte = static_cast<std::uint8_t>('a' + byte % 3);
+    for (const Bytes& input : {fixture, mixed}) {
+        const auto size = static_cast<std::uint32_t>(input.size());
+        const std::vector<encode::TreeMatch> runs = bridge_runs(input, 6);
+        std::uint32_t count = 0;
+        for (std::uint32_t p = 0; p < size; ++p) {
+            for (std::uint32_t b = 0; b < encode::kBridgesPerPosition; ++b) {
+                const encode::TreeMatch run = runs[p * encode::kBridgesPerPosition + b];
+                if (run.length == 0) continue;
+                ++count;
+                ASSERT_GE(run.length, 2u) << p;
+                ASSERT_LE(run.length, encode::kLongestBridge) << p;
+                ASSERT_LE(run.offset, p) << p;
+                ASSERT_LT(p + run.length, size) << p;
+                EXPECT_EQ(encode::agreement(&input[p], &input[p - run.offset], 0, run.length),
+                          run.length)
+                    << p;
+                EXPECT_NE(input[p + run.length], input[p + run.length - run.offset]) << p;
+            }
+        }
+        EXPECT_GT(count, 0u);
+    }
+
+    // The parse takes it: the 3 bytes at offset 1000, the two in the gap one
+    // by one, the 15 after it as a RepeatMatch.
+    const Bytes block = compress_at(fixture, 12);
+    expect_round_trip(block, fixture, "a run before a gap");
+    const std::vector<test::Token> tokens = test::trace_tokens(block);
+    EXPECT_TRUE(std::any_of(tokens.begin(), tokens.end(), [](const test::Token& token) {
+        return token.kind == TokenKind::kRepeatMatch && token.position == 2005 &&
+               token.first == 1000;
+    }));
 }
 
 // A tree that takes each position some bytes late finds the nearest matches

@@ -9,6 +9,7 @@
 
 #include "codec/encode/coder_plans.h"
 #include "codec/encode/host_memory.h"
+#include "codec/encode/optimal_bridges.h"
 #include "codec/encode/optimal_levels.h"
 #include "codec/encode/optimal_parser.h"
 #include "codec/encode/stretch_matches.h"
@@ -40,7 +41,8 @@ std::uint32_t match_capacity(std::uint32_t size, const OptimalSettings& settings
 
 // The parser's arrays besides ParserArrays, per stretch position.
 struct StretchArrays {
-    StretchArrays(WorkMemory& memory, std::uint32_t capacity, std::uint32_t match_capacity)
+    StretchArrays(WorkMemory& memory, std::uint32_t capacity, std::uint32_t match_capacity,
+                  bool with_bridges)
         : match_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
           band_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
           alternative_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
@@ -55,7 +57,10 @@ struct StretchArrays {
           match_offsets(memory.take<std::uint32_t>(capacity)),
           match_positions(memory.take<std::uint32_t>(capacity)),
           match_widths(memory.take<std::uint8_t>(capacity)),
-          scratch{memory.take<std::uint8_t>(capacity), memory.take<std::uint32_t>(capacity)} {}
+          scratch{memory.take<std::uint8_t>(capacity), memory.take<std::uint32_t>(capacity)},
+          bridges(with_bridges
+                      ? memory.take<TreeMatch>(std::uint64_t{capacity} * kBridgesPerPosition)
+                      : nullptr) {}
 
     std::uint32_t* match_begin;  // per position, its first match
     std::uint32_t* band_begin;   // and its first match beyond a band start
@@ -72,6 +77,7 @@ struct StretchArrays {
     std::uint32_t* match_positions;
     std::uint8_t* match_widths;
     PlanScratch scratch;
+    TreeMatch* bridges;  // kBridgesPerPosition per position, where the level offers them
 };
 
 // Lays out the parser's block: ParserArrays, then StretchArrays.
@@ -79,7 +85,8 @@ struct ParserMemory {
     ParserMemory(void* memory, std::uint32_t size, const OptimalSettings& settings)
         : layout(memory),
           parser(layout, stretch_capacity(size), settings.states),
-          stretch(layout, stretch_capacity(size), match_capacity(size, settings)) {}
+          stretch(layout, stretch_capacity(size), match_capacity(size, settings),
+                  settings.bridge_gap != 0) {}
 
     WorkMemory layout;
     ParserArrays parser;
@@ -151,10 +158,12 @@ private:
                              a_.band_begin,
                              a_.alternative_begin,
                              a_.matches,
+                             a_.bridges,
                              a_.byte_price,
                              guess_width ? a_.index_width : nullptr,
                              state_.last_offset,
                              settings_.nice_length};
+        if (a_.bridges != nullptr) find_bridges(stretch, settings_.bridge_gap, a_.bridges);
         std::uint32_t tokens = 0;
         for (std::uint32_t pass = 1;; ++pass) {
             std::uint32_t bits = 0;

@@ -16,17 +16,20 @@ struct OptimalSettings {
     // Farther positions agreeing in four bytes or more, offered at their
     // own length for the last_offset they leave; 0: none.
     std::uint32_t alternative_depth;
+    // Longest gap that a run before it bridges (optimal_bridges.h); 0: no
+    // such runs.
+    std::uint32_t bridge_gap;
 };
 
 // level is 10, 11 or 12.
 inline OptimalSettings optimal_settings(std::uint32_t level) {
     switch (level) {
         case 10:
-            return {1u << 20, 0, 48, 1, 1, 0, 0};
+            return {1u << 20, 0, 48, 1, 1, 0, 0, 0};
         case 11:
-            return {1u << 22, 16, 128, 2, 2, 0, 0};
+            return {1u << 22, 16, 128, 2, 2, 0, 0, 6};
         default:
-            return {1u << 22, 256, 512, 2, 8, 8, 16};
+            return {1u << 22, 256, 512, 2, 8, 8, 16, 6};
     }
 }
 

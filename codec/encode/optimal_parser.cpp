@@ -2,6 +2,7 @@
 
 #include "codec/encode/coder_plans.h"
 #include "codec/encode/match_finder.h"
+#include "codec/encode/optimal_bridges.h"
 #include "codec/encode/token_prices.h"
 #include "codec/format/block_format.h"
 
@@ -13,6 +14,7 @@ constexpr std::uint32_t kUnreached = 0xFFFFFFFF;
 constexpr std::uint32_t kRun = format::kLiteralRunLength;
 constexpr std::uint8_t kFromBlock = 0xFF;
 constexpr std::uint32_t kUnplannedWidthMargin = 5;
+constexpr std::uint32_t kMostOpenBridges = 32;
 
 class Parser {
 public:
@@ -30,6 +32,7 @@ public:
         a_.last_offset[0] = s_.last_offset;
         for (std::uint32_t i = 0; i < n; ++i) {
             take_literal_block(i);
+            if (s_.bridges != nullptr) open_bridges(i);
             if (i >= skip_until_) visit(i);
         }
         take_literal_block(n);
@@ -103,6 +106,7 @@ private:
         // A match sets last_offset to its own offset, so only the cheapest
         // path can start it well.
         visit_matches(i, best);
+        visit_bridges(i, best);
     }
 
     // One more run of a LiteralBlock that ends at i, or a new one.
@@ -206,6 +210,44 @@ private:
         return best + kUnplannedWidthMargin;
     }
 
+    // The runs that start at i join those still 2 bytes or more from their
+    // ends; when too many are open, the ones opened first go.
+    void open_bridges(std::uint32_t i) {
+        std::uint32_t kept = 0;
+        for (std::uint32_t b = 0; b < open_count_; ++b) {
+            if (open_[b].end >= i + 2) open_[kept++] = open_[b];
+        }
+        open_count_ = kept;
+        for (std::uint32_t b = 0; b < kBridgesPerPosition; ++b) {
+            const TreeMatch run = s_.bridges[std::uint64_t{i} * kBridgesPerPosition + b];
+            if (run.length == 0) continue;
+            if (open_count_ == kMostOpenBridges) {
+                --open_count_;
+                for (std::uint32_t o = 0; o < open_count_; ++o) open_[o] = open_[o + 1];
+            }
+            open_[open_count_++] = {i + run.length, run.offset};
+        }
+    }
+
+    // Each open run as one token from i to its end.
+    void visit_bridges(std::uint32_t i, std::uint32_t k) {
+        const std::uint32_t here = a_.price[i * k_ + k];
+        const std::uint32_t last = a_.last_offset[i * k_ + k];
+        const std::uint32_t width = s_.index_width != nullptr ? s_.index_width[i] : 0;
+        for (std::uint32_t b = 0; b < open_count_; ++b) {
+            const OpenBridge run = open_[b];
+            if (run.offset == last) continue;  // the repeat edges cover it
+            const std::uint32_t length = run.end - i;
+            const std::uint32_t bias = format::offset_bias(run.offset);
+            const bool short_match = run.offset <= price::kShortMatchFarthest &&
+                                     length <= price::kShortMatchLongest;
+            if (!short_match && length < bias + 2) continue;
+            relax(run.end,
+                  here + match_price(run.offset, offset_bits(run.offset, width), bias, length),
+                  run.offset, {length, run.offset}, k);
+        }
+    }
+
     static std::uint32_t match_price(std::uint32_t offset, std::uint32_t offset_price,
                                      std::uint32_t bias, std::uint32_t length) {
         if (offset <= price::kShortMatchFarthest && length <= price::kShortMatchLongest) {
@@ -255,6 +297,12 @@ private:
     ParserArrays& a_;
     std::uint32_t k_;
     std::uint32_t skip_until_ = 0;
+    struct OpenBridge {
+        std::uint32_t end;
+        std::uint32_t offset;
+    };
+    OpenBridge open_[kMostOpenBridges];
+    std::uint32_t open_count_ = 0;
 };
 
 }  // namespace

@@ -36,6 +36,10 @@ struct ParseStretch {
     const std::uint32_t* band_begin;
     const std::uint32_t* alternative_begin;
     const TreeMatch* matches;
+    // kBridgesPerPosition runs per position that bridge a gap
+    // (optimal_bridges.h), offered from each of their positions to their
+    // ends; null: none.
+    const TreeMatch* bridges;
     const std::uint8_t* byte_price;    // price of the one-byte token at each position
     // Index width planned at each position; null before there is a plan:
     // each offset is then priced at the width that suits it best.
