@@ -36,11 +36,17 @@ namespace zeltra {
 
 namespace {
 
-// The number of the next bit to read and the block whose stream it counts
-// in (the position first: x86-64 reaches it with no displacement).
+// The decoder's state. The stream position comes first (x86-64 reaches it
+// with no displacement); the rest is reached through the same pointer as
+// the reading routines take, so the token loop keeps nothing in registers
+// that it would have to save.
 struct SmallStream {
-    std::uint32_t position;
+    std::uint32_t position;  // number of the next bit to read
+    std::uint32_t literal_width;
     const std::uint8_t* block;
+    std::uint32_t literal_base;
+    std::uint32_t index_width;
+    std::uint32_t last_offset;
 };
 
 ZELTRA_SMALL_ROUTINE std::uint32_t read_bit(SmallStream& s) {
@@ -75,42 +81,41 @@ ZELTRA_SMALL_ROUTINE std::uint32_t read_gamma(SmallStream& s) {
     return value;
 }
 
-}  // namespace
-
-extern "C" ZELTRA_API ZELTRA_SMALL_CODE std::uint32_t zeltra_decompress_small(
-    const std::uint8_t* block, std::uint8_t* output) {
-    if ((block[0] | block[1] << 8) != (format::kMagic0 | format::kMagic1 << 8)) return 0;
-
-    SmallStream s{0, block};
+// The token loop, then the checksum test.
+ZELTRA_SMALL_ROUTINE std::uint32_t decode_stream(SmallStream& s, std::uint8_t* const output) {
     std::uint8_t* op = output;
-    // literal_width << 8 | literal_base: the width says how many bits to
-    // read, and the byte stored is the low 8 bits of their sum.
-    std::uint32_t literal = 0;
-    std::uint32_t index_width = format::kInitialIndexWidth;
-    std::uint32_t last_offset = format::kInitialLastOffset;
-
     // A byte token (Literal, ZeroByte, NearByte) stores its value, 0 for the
     // last two, and then copies one byte from `offset` back over it: from 0
     // back, onto itself, it stays. Back-references go to the copy alone.
     for (;;) {
-        std::uint32_t offset = 0;
+        std::size_t offset = 0;
         std::uint32_t length = 1;
-        std::uint32_t value = 0;
+        std::uint8_t value = 0;
         if (read_bit(s) != 0) {
             // Literal.
-            value = read_bits(s, literal >> 8) + literal;
+            value = static_cast<std::uint8_t>(read_bits(s, s.literal_width) + s.literal_base);
         } else if (read_bit(s) != 0) {
             // Match; class value 2 is a RepeatMatch.
             const std::uint32_t class_value = read_gamma(s);
-            std::uint32_t bias = 0;  // by the offset's band
+            std::uint32_t bias = 0;
             if (class_value != 2) {
-                last_offset = read_bits_below(s, index_width, class_value - 3);
-                if (last_offset <= 127) bias = 4;
-                if (last_offset >= 0x27F) ++bias;
-                if (last_offset >= 0x37FF) ++bias;
-                if (last_offset >= 0x10000) ++bias;
+                const std::uint32_t o = s.last_offset = read_bits_below(s, s.index_width, class_value - 3);
+                if (o > 127) {
+                    if (o < 0x27F) goto band0;
+                    if (o < 0x37FF) goto band1;
+                    if (o < 0x10000) goto band2;
+                    goto band3;
+                }
+                ++bias;
+            band3:
+                ++bias;
+            band2:
+                ++bias;
+            band1:
+                ++bias;
+            band0:;
             }
-            offset = last_offset;
+            offset = s.last_offset;
             length = read_gamma(s) + bias;
             goto copy;
         } else if (read_bit(s) != 0) {
@@ -127,33 +132,41 @@ extern "C" ZELTRA_API ZELTRA_SMALL_CODE std::uint32_t zeltra_decompress_small(
                     } while (++count % format::kLiteralRunLength != 0 || read_bit(s) != 0);
                 } else {
                     // LiteralWidthChange: width 8, or width 7 and a base.
-                    const std::uint32_t w = read_bit(s);
-                    literal = (7 + w) << 8;
-                    literal += read_bits(s, 8 - 8 * w);
+                    s.literal_width = 7 + read_bit(s);
+                    s.literal_base = read_bits(s, ~s.literal_width & 8);
                 }
                 continue;
             }
         } else {
             // 000, a 7-bit offset o and a 2-bit code m.
             const std::uint32_t fields = read_bits(s, 9);
-            offset = fields >> 2;
-            length = (fields & 3) + 2;
-            if (offset == 0) {
-                if (length == 2) break;                         // EndMarker
-                index_width = read_bits(s, length + 1);  // IndexWidthChange
+            if (fields < 4) {
+                if (fields == 0) break;                         // EndMarker
+                s.index_width = read_bits(s, fields + 3);  // IndexWidthChange
                 continue;
             }
-            last_offset = offset;  // ShortMatch
+            offset = fields >> 2;
+            length = (fields & 3) + 2;
+            s.last_offset = offset;  // ShortMatch
             goto copy;
         }
         *op = static_cast<std::uint8_t>(value);
     copy:
-        for (; length != 0; --length, ++op) *op = op[-static_cast<std::ptrdiff_t>(offset)];
+        for (; length != 0; --length, ++op) *op = *(op - offset);
     }
 
-    return decode::checked_result(format::load_le32(block + format::kChecksumOffset),
-                                  format::load_le32(block + format::kSizeOffset), output,
+    return decode::checked_result(format::load_le32(s.block + format::kChecksumOffset),
+                                  format::load_le32(s.block + format::kSizeOffset), output,
                                   static_cast<std::uint32_t>(op - output));
+}
+
+}  // namespace
+
+extern "C" ZELTRA_API ZELTRA_SMALL_CODE std::uint32_t zeltra_decompress_small(
+    const std::uint8_t* block, std::uint8_t* output) {
+    if ((block[0] | block[1] << 8) != (format::kMagic0 | format::kMagic1 << 8)) return 0;
+    SmallStream s{0, 0, block, 0, format::kInitialIndexWidth, format::kInitialLastOffset};
+    return decode_stream(s, output);
 }
 
 }  // namespace zeltra
