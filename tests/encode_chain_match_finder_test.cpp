@@ -50,7 +50,7 @@ TEST(ChainMatchFinder, FindsWhatTheTreeFinderFinds) {
             for (std::uint32_t q = 0; q + 1 < size; ++q) {
                 tree.insert_through(q);
                 finder.insert(q);
-                finder.find_matches();
+                finder.find_matches(2);
                 const MatchFinder& expected = tree.finder;
                 ASSERT_EQ(finder.match_count(), expected.match_count())
                     << test::sample_name(kind) << ", window " << window << " at " << q;
@@ -74,11 +74,31 @@ TEST(ChainMatchFinder, FindsWhatTheTreeFinderFinds) {
                 const std::uint32_t limit = window - 1 < left ? window - 1 : left;
                 if (limit < 4) continue;
                 MatchChoice choice;
-                choose_match(finder, q, limit, 9, last_offset, choice);
+                choose_match(finder, q, limit, 9, last_offset, kEveryChoice, choice);
                 MatchChoice wanted;
-                choose_match(expected, q, limit, 9, last_offset, wanted);
+                choose_match(expected, q, limit, 9, last_offset, kEveryChoice, wanted);
                 ASSERT_EQ(choice, wanted)
                     << test::sample_name(kind) << ", window " << window << " at " << q;
+                // Above a floor: the same choice when it gains more, else
+                // the same or none.
+                const std::uint32_t aboves[] = {wanted.gain - 1, wanted.gain, wanted.gain + 5,
+                                                q % 97};
+                for (const std::uint32_t above : aboves) {
+                    if (above > wanted.gain + 5) continue;
+                    const ChoiceFloor floor =
+                        choice_floor(input.data(), q, limit, last_offset, above);
+                    finder.find_matches(floor.shortest);
+                    MatchChoice above_floor;
+                    if (!choose_match(finder, q, limit, 9, last_offset, floor, above_floor)) {
+                        continue;
+                    }
+                    const MatchChoice none{0, 0, 0};
+                    ASSERT_TRUE(above_floor == wanted || (wanted.gain <= above && above_floor == none))
+                        << test::sample_name(kind) << ", window " << window << " at " << q
+                        << " above " << above << ": " << above_floor.offset << "/"
+                        << above_floor.length << "/" << above_floor.gain << " for "
+                        << wanted.offset << "/" << wanted.length << "/" << wanted.gain;
+                }
                 if (choice.offset != 0) last_offset = choice.offset;
             }
         }

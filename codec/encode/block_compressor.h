@@ -50,8 +50,9 @@ struct Checkpoint {
 
 // Search is the match search: search.insert(q) adds position q, the
 // position after the last one added, and search.choose(s, limit,
-// index_width, last_offset, choice) writes the choice at s, the position
-// added last, to choice.
+// index_width, last_offset, above, choice) writes the choice at s, the
+// position added last, to choice: exact when its gain is above `above`,
+// otherwise exact or (0, 0, 0).
 template <class Search>
 class BlockCompressor {
 public:
@@ -161,12 +162,13 @@ private:
         if (pending_valid_) {
             here = pending_;
         } else {
-            search_.choose(p, match_limit_, state_.index_width, state_.last_offset, here);
+            search_.choose(p, match_limit_, state_.index_width, state_.last_offset, 0, here);
         }
         pending_valid_ = false;
         search_.insert(p + 1);
         MatchChoice next;
-        search_.choose(p + 1, match_limit_ - 1, state_.index_width, state_.last_offset, next);
+        search_.choose(p + 1, match_limit_ - 1, state_.index_width, state_.last_offset,
+                       next_gain_that_counts_above(here), next);
         const LazyDecision decision = decide_lazy(here, next, state_.literal_width);
         if (decision.match_here) {
             code_match(writer_, state_, here.offset, here.length);

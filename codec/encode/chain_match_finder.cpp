@@ -33,19 +33,28 @@ void ChainMatchFinder::insert(std::uint32_t q) {
     long_heads_[long_head] = q + 1;
 }
 
-void ChainMatchFinder::find_matches() {
+void ChainMatchFinder::find_matches(std::uint32_t shortest) {
     match_count_ = 0;
     const std::uint32_t s = newest_;
     const std::uint8_t* here = input_ + s;
     const std::uint32_t bytes_left = size_ - s;
     const std::uint32_t limit = bytes_left < kTreeKeyLength ? bytes_left : kTreeKeyLength;
+    if (shortest > limit) return;
 
-    std::uint32_t link = newest_of_key_[key_at(input_, s)];
-    if (!holds(link)) return;
-    std::uint32_t position = link - 1;
-    std::uint32_t longest = agreement(here, input_ + position, 2, limit);
-    matches_[match_count_++] = {position, longest};
-    if (longest == limit) return;
+    // The stage that finds the first match is the one for its length: the
+    // key table for two bytes, the three-byte chain for three, the
+    // four-byte chain for more.
+    std::uint32_t link;
+    std::uint32_t position = s;
+    std::uint32_t longest = shortest - 1;
+    if (shortest <= 2) {
+        link = newest_of_key_[key_at(input_, s)];
+        if (!holds(link)) return;
+        position = link - 1;
+        longest = agreement(here, input_ + position, 2, limit);
+        matches_[match_count_++] = {position, longest};
+        if (longest == limit) return;
+    }
 
     if (longest == 2) {
         // The nearest position that agrees in three bytes.

@@ -49,9 +49,10 @@ public:
     // Adds q, the position after the last one inserted (0 first; q + 1 < size).
     void insert(std::uint32_t q);
 
-    // Finds the matches of the position inserted last, as MatchFinder's
-    // matches() gives them.
-    void find_matches();
+    // Finds the matches of the position inserted last that agree in at
+    // least shortest (2 to kTreeKeyLength) bytes: those of MatchFinder's
+    // matches() that are that long.
+    void find_matches(std::uint32_t shortest);
 
     const FoundMatch* matches() const { return matches_; }
     std::uint32_t match_count() const { return match_count_; }

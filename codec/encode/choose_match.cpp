@@ -9,6 +9,13 @@
 // larger bias can shorten the length's code. Only the first candidate of a
 // run, the first one in each band it reaches and the one at the last offset
 // can therefore become best; the rest are never looked at.
+//
+// A choice that only matters when its gain is above some figure needs no
+// candidate that cannot get that far: with the lengths that could, the
+// finder's matches begin where those of that length do. The candidates
+// before them are passed over, which changes nothing but where the walk
+// stops at a long run of the previous byte; there, and where the first
+// length kept depends on the one passed over, the choice is left undecided.
 #include "codec/encode/choose_match.h"
 
 #include "codec/encode/chain_match_finder.h"
@@ -27,6 +34,23 @@ constexpr std::uint32_t kNoBandEnd = 0xFFFFFFFF;
 // An offset that no candidate has: its cost is never a RepeatMatch's.
 constexpr std::uint32_t kNoLastOffset = 0;
 
+// The shortest length whose cheapest token gains more than gain, at most
+// kTreeKeyLength: a ShortMatch, a Match of the smallest class and length
+// code, or when repeat a RepeatMatch where that is cheaper.
+std::uint32_t shortest_gaining(std::uint32_t gain, bool repeat) {
+    const auto best_gain = [repeat](std::uint32_t length) {
+        std::uint32_t cost = length <= 5 ? 9 : 14;
+        const std::uint32_t repeat_cost = format::gamma_code_bits(length) - 1;
+        if (repeat && repeat_cost < cost) cost = repeat_cost;
+        return 8 * length + 1 - cost;
+    };
+    // No length below gain / 8 gains more than 8 * length + 1 <= gain.
+    if (gain / 8 >= kTreeKeyLength) return kTreeKeyLength;
+    std::uint32_t length = gain / 8 < 2 ? 2 : gain / 8;
+    while (length < kTreeKeyLength && best_gain(length) <= gain) ++length;
+    return length;
+}
+
 // The longest length a candidate can get when candidates must agree in at
 // least minimum bytes: agreements grow four bytes at a time from minimum
 // while below limit - 4, so growth ends at the first of minimum,
@@ -42,7 +66,7 @@ template <class Finder>
 class Choice {
 public:
     Choice(const Finder& finder, std::uint32_t s, std::uint32_t limit,
-           std::uint32_t index_width, std::uint32_t last_offset)
+           std::uint32_t index_width, std::uint32_t last_offset, const ChoiceFloor& floor)
         : finder_(finder),
           input_(finder.input()),
           here_(finder.input() + s),
@@ -50,17 +74,31 @@ public:
           limit_(limit),
           index_width_(index_width),
           last_offset_(last_offset),
-          lowest_(s >= finder.window() ? s - finder.window() + 1 : 0) {}
+          lowest_(s >= finder.window() ? s - finder.window() + 1 : 0),
+          above_(floor.above),
+          shortest_(floor.shortest),
+          best_{0, 0, floor.above} {}
 
-    MatchChoice run() {
+    // Whether the choice is decided; the choice is best().
+    bool run() {
         const std::uint32_t count = finder_.match_count();
-        if (count == 0) return best_;
         const FoundMatch* matches = finder_.matches();
         std::uint32_t index = 0;
-        std::uint32_t position = matches[0].position;
-        std::uint32_t length = length_of(matches[0], length_ceiling(2, limit_));
+        while (index < count && matches[index].length < shortest_) ++index;
+        if (index == count) return true;
+        std::uint32_t position = matches[index].position;
+        std::uint32_t length;
+        if (shortest_ <= 2) {
+            length = length_of(matches[index], length_ceiling(2, limit_));
+        } else {
+            // Growth by four bytes at a time stops where the lengths passed
+            // over say, from limit - 4 on.
+            if (limit_ < 4 || matches[index].length >= limit_ - 4) return false;
+            length = length_of(matches[index], limit_ - 4);
+            if (length == limit_ - 4) return false;
+        }
         for (;;) {
-            if (consider(position, length)) return best_;
+            if (consider(position, length)) return !undecided_;
             // The next candidate that raises the length, as a link.
             const std::uint32_t ceiling = length_ceiling(length, limit_);
             std::uint32_t next = kNoLink;
@@ -82,11 +120,13 @@ public:
             // The run of equal lengths lies from first down to floor.
             const std::uint32_t floor = next != kNoLink ? next : lowest_;
             consider_run(position, floor, length);
-            if (next == kNoLink) return best_;
+            if (next == kNoLink) return true;
             position = next - 1;
             length = next_length;
         }
     }
+
+    MatchChoice best() const { return best_.length != 0 ? best_ : MatchChoice{0, 0, 0}; }
 
 private:
     // A match's agreement, exact up to ceiling.
@@ -104,14 +144,20 @@ private:
     }
 
     // Keeps the candidate when its gain is greater than the best one's;
-    // true when that ends the walk.
+    // true when that ends the walk, or when it is unknown whether it does.
     bool consider(std::uint32_t position, std::uint32_t length) {
         const std::uint32_t offset = s_ - position;
+        const bool long_run = offset == 1 && length >= kLongRunLength;
         const std::uint32_t value = 8 * length + 1;
         const std::uint32_t cost = estimate_match_cost(offset, length, index_width_, last_offset_);
-        if (value <= cost || value - cost <= best_.gain) return false;
+        if (value <= cost || value - cost <= best_.gain) {
+            // Whether a walk over every candidate keeps it and stops there
+            // depends on those passed over.
+            if (long_run && best_.length == 0 && above_ != 0) undecided_ = true;
+            return undecided_;
+        }
         best_ = {offset, length, value - cost};
-        return offset == 1 && length >= kLongRunLength;
+        return long_run;
     }
 
     // Whether a Match of length at offset, or farther in the same band,
@@ -196,19 +242,45 @@ private:
     std::uint32_t index_width_;
     std::uint32_t last_offset_;
     std::uint32_t lowest_;  // the oldest position in the window
-    MatchChoice best_{0, 0, 0};
+    std::uint32_t above_;
+    std::uint32_t shortest_;
+    MatchChoice best_;  // its gain is above_ while no candidate was kept
+    bool undecided_ = false;
 };
 
 }  // namespace
 
-void choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,
-                  std::uint32_t index_width, std::uint32_t last_offset, MatchChoice& choice) {
-    choice = Choice<MatchFinder>(finder, s, limit, index_width, last_offset).run();
+ChoiceFloor choice_floor(const std::uint8_t* input, std::uint32_t s, std::uint32_t limit,
+                         std::uint32_t last_offset, std::uint32_t above) {
+    const std::uint32_t shortest = shortest_gaining(above, false);
+    if (shortest <= 2) return {above, 2};
+    // Only the candidate at the last offset can be a RepeatMatch.
+    const std::uint32_t repeat_shortest = shortest_gaining(above, true);
+    if (last_offset <= s) {
+        const std::uint32_t reach = repeat_shortest < limit ? repeat_shortest : limit;
+        if (agreement(input + s, input + (s - last_offset), 0, reach) == repeat_shortest) {
+            return {above, repeat_shortest};
+        }
+    }
+    return {above, shortest};
 }
 
-void choose_match(const ChainMatchFinder& finder, std::uint32_t s, std::uint32_t limit,
-                  std::uint32_t index_width, std::uint32_t last_offset, MatchChoice& choice) {
-    choice = Choice<ChainMatchFinder>(finder, s, limit, index_width, last_offset).run();
+bool choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+                  std::uint32_t index_width, std::uint32_t last_offset, const ChoiceFloor& floor,
+                  MatchChoice& choice) {
+    Choice<MatchFinder> search(finder, s, limit, index_width, last_offset, floor);
+    const bool decided = search.run();
+    choice = search.best();
+    return decided;
+}
+
+bool choose_match(const ChainMatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+                  std::uint32_t index_width, std::uint32_t last_offset, const ChoiceFloor& floor,
+                  MatchChoice& choice) {
+    Choice<ChainMatchFinder> search(finder, s, limit, index_width, last_offset, floor);
+    const bool decided = search.run();
+    choice = search.best();
+    return decided;
 }
 
 }  // namespace zeltra::encode

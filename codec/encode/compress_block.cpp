@@ -28,8 +28,12 @@ public:
     void insert(std::uint32_t q) { finder_.insert(q); }
 
     void choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
-                std::uint32_t last_offset, encode::MatchChoice& choice) const {
-        encode::choose_match(finder_, s, limit, index_width, last_offset, choice);
+                std::uint32_t last_offset, std::uint32_t above, encode::MatchChoice& choice) const {
+        const encode::ChoiceFloor floor =
+            encode::choice_floor(finder_.input(), s, limit, last_offset, above);
+        if (encode::choose_match(finder_, s, limit, index_width, last_offset, floor, choice)) return;
+        encode::choose_match(finder_, s, limit, index_width, last_offset, encode::kEveryChoice,
+                             choice);
     }
 
 private:
@@ -44,9 +48,14 @@ public:
     void insert(std::uint32_t q) { finder_.insert(q); }
 
     void choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
-                std::uint32_t last_offset, encode::MatchChoice& choice) {
-        finder_.find_matches();
-        encode::choose_match(finder_, s, limit, index_width, last_offset, choice);
+                std::uint32_t last_offset, std::uint32_t above, encode::MatchChoice& choice) {
+        const encode::ChoiceFloor floor =
+            encode::choice_floor(finder_.input(), s, limit, last_offset, above);
+        finder_.find_matches(floor.shortest);
+        if (encode::choose_match(finder_, s, limit, index_width, last_offset, floor, choice)) return;
+        finder_.find_matches(encode::kEveryChoice.shortest);
+        encode::choose_match(finder_, s, limit, index_width, last_offset, encode::kEveryChoice,
+                             choice);
     }
 
 private:

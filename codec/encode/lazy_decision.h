@@ -24,4 +24,12 @@ inline LazyDecision decide_lazy(const MatchChoice& here, const MatchChoice& next
     return {false, {next.offset, next.length, adjusted + 3}};
 }
 
+// The gain of next at or below which decide_lazy codes here's match, also
+// when next is taken as (0, 0, 0): here's gain plus 3 when here has a match
+// of 2 or more (more than 8 - literal_width); otherwise 0, as every next
+// counts.
+inline std::uint32_t next_gain_that_counts_above(const MatchChoice& here) {
+    return here.length != 0 && here.gain >= 2 ? here.gain + 3 : 0;
+}
+
 }  // namespace zeltra::encode

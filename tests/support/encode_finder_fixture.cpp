@@ -18,7 +18,7 @@ void FinderFixture::insert_through(std::uint32_t last) {
 encode::MatchChoice FinderFixture::choose(std::uint32_t limit, std::uint32_t index_width,
                                           std::uint32_t last_offset) const {
     encode::MatchChoice choice;
-    encode::choose_match(finder, finder.newest(), limit, index_width, last_offset, choice);
+    encode::choose_match(finder, finder.newest(), limit, index_width, last_offset, encode::kEveryChoice, choice);
     return choice;
 }
 

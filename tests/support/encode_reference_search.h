@@ -150,8 +150,9 @@ public:
 
     void insert(std::uint32_t q) { index_insert(index_, input_, q); }
 
+    // Exact whatever above is.
     void choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
-                std::uint32_t last_offset, MatchChoice& choice) const {
+                std::uint32_t last_offset, std::uint32_t /*above*/, MatchChoice& choice) const {
         choice = choose_match(index_, input_, s, limit, index_width, last_offset);
     }
 
