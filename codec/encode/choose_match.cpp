@@ -34,23 +34,6 @@ constexpr std::uint32_t kNoBandEnd = 0xFFFFFFFF;
 // An offset that no candidate has: its cost is never a RepeatMatch's.
 constexpr std::uint32_t kNoLastOffset = 0;
 
-// The shortest length whose cheapest token gains more than gain, at most
-// kTreeKeyLength: a ShortMatch, a Match of the smallest class and length
-// code, or when repeat a RepeatMatch where that is cheaper.
-std::uint32_t shortest_gaining(std::uint32_t gain, bool repeat) {
-    const auto best_gain = [repeat](std::uint32_t length) {
-        std::uint32_t cost = length <= 5 ? 9 : 14;
-        const std::uint32_t repeat_cost = format::gamma_code_bits(length) - 1;
-        if (repeat && repeat_cost < cost) cost = repeat_cost;
-        return 8 * length + 1 - cost;
-    };
-    // No length below gain / 8 gains more than 8 * length + 1 <= gain.
-    if (gain / 8 >= kTreeKeyLength) return kTreeKeyLength;
-    std::uint32_t length = gain / 8 < 2 ? 2 : gain / 8;
-    while (length < kTreeKeyLength && best_gain(length) <= gain) ++length;
-    return length;
-}
-
 // The longest length a candidate can get when candidates must agree in at
 // least minimum bytes: agreements grow four bytes at a time from minimum
 // while below limit - 4, so growth ends at the first of minimum,
@@ -250,19 +233,17 @@ private:
 
 }  // namespace
 
-ChoiceFloor choice_floor(const std::uint8_t* input, std::uint32_t s, std::uint32_t limit,
-                         std::uint32_t last_offset, std::uint32_t above) {
-    const std::uint32_t shortest = shortest_gaining(above, false);
-    if (shortest <= 2) return {above, 2};
-    // Only the candidate at the last offset can be a RepeatMatch.
-    const std::uint32_t repeat_shortest = shortest_gaining(above, true);
-    if (last_offset <= s) {
-        const std::uint32_t reach = repeat_shortest < limit ? repeat_shortest : limit;
-        if (agreement(input + s, input + (s - last_offset), 0, reach) == repeat_shortest) {
-            return {above, repeat_shortest};
-        }
-    }
-    return {above, shortest};
+std::uint32_t shortest_repeat_gaining(std::uint32_t gain) {
+    // 8 * length + 1 - (gamma_code_bits(length) - 1) for lengths below 64,
+    // where a RepeatMatch costs at most 9.
+    const auto best_gain = [](std::uint32_t length) {
+        return 8 * length + 2 - format::gamma_code_bits(length);
+    };
+    if (gain / 8 >= kTreeKeyLength) return kTreeKeyLength;
+    // No length below gain / 8 gains more than 8 * length + 1 <= gain.
+    std::uint32_t length = gain / 8 < 2 ? 2 : gain / 8;
+    while (length < kTreeKeyLength && best_gain(length) <= gain) ++length;
+    return length;
 }
 
 bool choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,

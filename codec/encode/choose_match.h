@@ -39,10 +39,32 @@ bool choose_match(const ChainMatchFinder& finder, std::uint32_t s, std::uint32_t
                   std::uint32_t index_width, std::uint32_t last_offset, const ChoiceFloor& floor,
                   MatchChoice& choice);
 
+// The shortest length whose RepeatMatch gains more than gain, at most
+// kTreeKeyLength.
+std::uint32_t shortest_repeat_gaining(std::uint32_t gain);
+
 // The floor of a choice at s that matters only above the gain above: the
 // shortest length that can gain more, as a RepeatMatch when the candidate
-// at the last offset agrees in that many bytes.
-ChoiceFloor choice_floor(const std::uint8_t* input, std::uint32_t s, std::uint32_t limit,
-                         std::uint32_t last_offset, std::uint32_t above);
+// at the last offset agrees in that many bytes. Inline: it is asked for at
+// nearly every step.
+inline ChoiceFloor choice_floor(const std::uint8_t* input, std::uint32_t s, std::uint32_t limit,
+                                std::uint32_t last_offset, std::uint32_t above) {
+    // Any other token of up to 5 bytes costs at least 9 bits (a ShortMatch),
+    // a longer one at least 14 (a Match of the smallest class and length
+    // code).
+    if (above < 8) return {above, 2};
+    std::uint32_t shortest = above / 8 + 2;
+    if (shortest > 5) shortest = (above + 13) / 8 + 1;
+    if (shortest > kTreeKeyLength) shortest = kTreeKeyLength;
+    // Only the candidate at the last offset can be a RepeatMatch.
+    const std::uint32_t repeat_shortest = shortest_repeat_gaining(above);
+    if (last_offset <= s) {
+        const std::uint32_t reach = repeat_shortest < limit ? repeat_shortest : limit;
+        if (agreement(input + s, input + (s - last_offset), 0, reach) == repeat_shortest) {
+            return {above, repeat_shortest};
+        }
+    }
+    return {above, shortest};
+}
 
 }  // namespace zeltra::encode
