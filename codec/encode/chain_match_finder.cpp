@@ -4,6 +4,16 @@
 
 namespace zeltra::encode {
 
+namespace {
+
+std::uint32_t load32(const std::uint8_t* bytes) {
+    std::uint32_t value;
+    std::memcpy(&value, bytes, 4);
+    return value;
+}
+
+}  // namespace
+
 std::uint32_t ChainMatchFinder::head_of(std::uint32_t hash, std::uint32_t head_count) {
     return static_cast<std::uint32_t>((std::uint64_t{hash * 0x9E3779B1u} * head_count) >> 32);
 }
@@ -72,17 +82,20 @@ void ChainMatchFinder::find_matches(std::uint32_t shortest) {
     // A position that agrees in four bytes is on s's four-byte chain; the
     // one found last is itself on it when it agrees in four already.
     link = longest >= kShortPrefixLength ? links_of(position).long_chain : links_of(s).long_chain;
-    // Whether a position raises the length is hard to predict: the slot
-    // past the matches takes every position and the count moves only when
-    // it does, so that the walk branches only on its end.
+    // Most positions on the chain agree in fewer bytes than the longest
+    // match so far: the four bytes that end at the one a longer match must
+    // add dismiss nearly all of them at once.
+    std::uint32_t count = match_count_;
     for (; holds(link); link = links_of(link - 1).long_chain) {
-        const std::uint32_t length = agreement(here, input_ + (link - 1), 0, limit);
-        matches_[match_count_] = {link - 1, length};
-        const bool raises = length > longest;
-        match_count_ += raises;
-        longest = raises ? length : longest;
-        if (longest == limit) return;
+        const std::uint8_t* there = input_ + (link - 1);
+        if (load32(there + longest - 3) != load32(here + longest - 3)) continue;
+        const std::uint32_t length = agreement(here, there, 0, limit);
+        if (length <= longest) continue;
+        matches_[count++] = {link - 1, length};
+        longest = length;
+        if (longest == limit) break;
     }
+    match_count_ = count;
 }
 
 std::uint32_t ChainMatchFinder::next_agreeing(std::uint32_t position,
