@@ -56,15 +56,15 @@ inline ChoiceFloor choice_floor(const std::uint8_t* input, std::uint32_t s, std:
     std::uint32_t shortest = above / 8 + 2;
     if (shortest > 5) shortest = (above + 13) / 8 + 1;
     if (shortest > kTreeKeyLength) shortest = kTreeKeyLength;
-    // Only the candidate at the last offset can be a RepeatMatch.
+    // Only the candidate at the last offset can be a RepeatMatch, which
+    // costs at most 9 bits below 64 bytes, so it gains more only from the
+    // length that ends that at its agreement, or a shorter one.
+    if (last_offset > s) return {above, shortest};
+    const std::uint32_t reach = shortest < limit ? shortest : limit;
+    const std::uint32_t agreed = agreement(input + s, input + (s - last_offset), 0, reach);
+    if (8 * agreed + 1 <= above) return {above, shortest};
     const std::uint32_t repeat_shortest = shortest_repeat_gaining(above);
-    if (last_offset <= s) {
-        const std::uint32_t reach = repeat_shortest < limit ? repeat_shortest : limit;
-        if (agreement(input + s, input + (s - last_offset), 0, reach) == repeat_shortest) {
-            return {above, repeat_shortest};
-        }
-    }
-    return {above, shortest};
+    return {above, repeat_shortest < shortest ? repeat_shortest : shortest};
 }
 
 }  // namespace zeltra::encode

@@ -1,7 +1,7 @@
 #include "support/encode_reference_search.h"
 
 #include "codec/encode/block_compressor.h"
-#include "codec/encode/match_cost.h"
+#include "codec/format/block_format.h"
 
 namespace zeltra::reference {
 
@@ -37,6 +37,17 @@ namespace {
 // A kept run of the previous byte this long is taken without looking further.
 constexpr std::uint32_t kLongRunLength = 65;
 
+// The cost estimate as the token formats give it, one case after another.
+std::uint32_t match_cost(std::uint32_t offset, std::uint32_t length, std::uint32_t index_width,
+                         std::uint32_t last_offset) {
+    if (offset == last_offset) return format::gamma_code_bits(length) - 1;
+    if (offset <= 127 && length <= 5) return 9;
+    const std::uint32_t bias = format::offset_bias(offset);
+    const std::uint32_t length_bits =
+        length >= bias + 2 ? format::gamma_code_bits(length - bias) : 0xFFFFF;
+    return 10 + format::gamma_code_bits((offset >> index_width) + 3) + length_bits;
+}
+
 }  // namespace
 
 MatchChoice choose_match(const MatchIndex& index, const std::uint8_t* input, std::uint32_t s,
@@ -50,7 +61,7 @@ MatchChoice choose_match(const MatchIndex& index, const std::uint8_t* input, std
         if (candidate.node == kNoNode) break;
         const std::uint32_t value = 8 * candidate.length + 1;
         const std::uint32_t cost =
-            encode::estimate_match_cost(candidate.offset, candidate.length, index_width, last_offset);
+            match_cost(candidate.offset, candidate.length, index_width, last_offset);
         if (value > cost && value - cost > best.gain) {
             best = {candidate.offset, candidate.length, value - cost};
             if (candidate.offset == 1 && candidate.length >= kLongRunLength) break;
