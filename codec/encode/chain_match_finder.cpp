@@ -14,35 +14,6 @@ std::uint32_t load32(const std::uint8_t* bytes) {
 
 }  // namespace
 
-std::uint32_t ChainMatchFinder::head_of(std::uint32_t hash, std::uint32_t head_count) {
-    return static_cast<std::uint32_t>((std::uint64_t{hash * 0x9E3779B1u} * head_count) >> 32);
-}
-
-void ChainMatchFinder::insert(std::uint32_t q) {
-    // The key table learns the last position only now: until then it still
-    // holds that position's nearest match, which only a search reads.
-    if (q != 0) newest_of_key_[key_at(input_, newest_)] = newest_ + 1;
-    const std::uint32_t slot = take_slot(q);
-
-    // Positions without the bytes of a hash left join no chain of it; no
-    // later position can agree with them in that many bytes.
-    ChainLinks& self = links_[slot];
-    const std::uint32_t bytes_left = size_ - q;
-    self.short_chain = kNoLink;
-    self.long_chain = kNoLink;
-    if (bytes_left < kTreeHashLength) return;
-    const std::uint8_t* here = input_ + q;
-    const std::uint32_t three_bytes =
-        std::uint32_t{here[0]} | std::uint32_t{here[1]} << 8 | std::uint32_t{here[2]} << 16;
-    const std::uint32_t short_head = head_of(three_bytes, short_head_count_);
-    self.short_chain = short_heads_[short_head];
-    short_heads_[short_head] = q + 1;
-    if (bytes_left < kShortPrefixLength) return;
-    const std::uint32_t long_head = head_of(three_bytes | std::uint32_t{here[3]} << 24, long_head_count_);
-    self.long_chain = long_heads_[long_head];
-    long_heads_[long_head] = q + 1;
-}
-
 void ChainMatchFinder::find_matches(std::uint32_t shortest) {
     match_count_ = 0;
     const std::uint32_t s = newest_;

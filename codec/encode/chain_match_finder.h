@@ -35,19 +35,44 @@ static_assert(sizeof(ChainLinks) == 8, "a position's chain links cost 8 bytes");
 class ChainMatchFinder : public WindowSlots {
 public:
     // window >= 1 positions; keys holds kKeyCount entries, links window
-    // entries and heads 2 * window entries.
+    // entries and heads 2 * window entries, of which each chain takes the
+    // largest power of two up to window.
     ChainMatchFinder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
                      std::uint32_t* keys, ChainLinks* links, std::uint32_t* heads)
         : WindowSlots(input, size, window),
           newest_of_key_(keys),
           links_(links),
-          short_head_count_(window),
-          long_head_count_(2 * window - short_head_count_),
+          head_bits_(head_bits(window)),
           short_heads_(heads),
-          long_heads_(heads + short_head_count_) {}
+          long_heads_(heads + (std::uint32_t{1} << head_bits_)) {}
 
     // Adds q, the position after the last one inserted (0 first; q + 1 < size).
-    void insert(std::uint32_t q);
+    // Inline: it runs at nearly every position.
+    void insert(std::uint32_t q) {
+        // The key table learns the last position only now: until then it
+        // still holds that position's nearest match, which only a search
+        // reads.
+        if (q != 0) newest_of_key_[key_at(input_, newest_)] = newest_ + 1;
+        ChainLinks& self = links_[take_slot(q)];
+        const std::uint8_t* here = input_ + q;
+        const std::uint32_t bytes_left = size_ - q;
+        if (bytes_left >= kShortPrefixLength) {
+            const std::uint32_t four_bytes = std::uint32_t{here[0]} | std::uint32_t{here[1]} << 8 |
+                                             std::uint32_t{here[2]} << 16 |
+                                             std::uint32_t{here[3]} << 24;
+            link_to_head(self.short_chain, short_heads_[head_of(four_bytes & 0xFFFFFF)], q);
+            link_to_head(self.long_chain, long_heads_[head_of(four_bytes)], q);
+            return;
+        }
+        // Positions without the bytes of a hash left join no chain of it;
+        // no later position can agree with them in that many bytes.
+        self.long_chain = kNoLink;
+        self.short_chain = kNoLink;
+        if (bytes_left < kTreeHashLength) return;
+        const std::uint32_t three_bytes =
+            std::uint32_t{here[0]} | std::uint32_t{here[1]} << 8 | std::uint32_t{here[2]} << 16;
+        link_to_head(self.short_chain, short_heads_[head_of(three_bytes)], q);
+    }
 
     // Finds the matches of the position inserted last that agree in at
     // least shortest (2 to kTreeKeyLength) bytes: those of MatchFinder's
@@ -71,15 +96,31 @@ public:
 private:
     const ChainLinks& links_of(std::uint32_t position) const { return links_[slot_of(position)]; }
 
-    // The head that a chain's hash of some first bytes falls on.
-    static std::uint32_t head_of(std::uint32_t hash, std::uint32_t head_count);
+    // log2 of the heads of each chain: the largest power of two up to the
+    // window, at least 1.
+    static std::uint32_t head_bits(std::uint32_t window) {
+        std::uint32_t bits = 0;
+        while ((std::uint32_t{2} << bits) <= window) ++bits;
+        return bits;
+    }
+
+    // The head that a chain's hash of some first bytes falls on: the hash's
+    // top head_bits_ bits (none for a single head).
+    std::uint32_t head_of(std::uint32_t bytes) const {
+        return static_cast<std::uint32_t>(std::uint64_t{bytes * 0x9E3779B1u} << head_bits_ >> 32);
+    }
+
+    // Puts q at the head of a chain: its link to the old head.
+    static void link_to_head(std::uint32_t& link, std::uint32_t& head, std::uint32_t q) {
+        link = head;
+        head = q + 1;
+    }
 
     std::uint32_t next_agreeing(std::uint32_t position, std::uint32_t length) const;
 
     std::uint32_t* newest_of_key_;
     ChainLinks* links_;
-    std::uint32_t short_head_count_;
-    std::uint32_t long_head_count_;
+    std::uint32_t head_bits_;
     std::uint32_t* short_heads_;
     std::uint32_t* long_heads_;
     std::uint32_t match_count_ = 0;
