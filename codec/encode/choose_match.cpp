@@ -43,6 +43,18 @@ std::uint32_t length_ceiling(std::uint32_t minimum, std::uint32_t limit) {
     return minimum + (limit - 4 - minimum + 3) / 4 * 4;
 }
 
+// The first of a finder's matches that is at least shortest long: the
+// chain finder has found no shorter ones.
+std::uint32_t first_at_least(const MatchFinder& finder, std::uint32_t shortest) {
+    std::uint32_t index = 0;
+    while (index < finder.match_count() && finder.matches()[index].length < shortest) ++index;
+    return index;
+}
+
+std::uint32_t first_at_least(const ChainMatchFinder& /*finder*/, std::uint32_t /*shortest*/) {
+    return 0;
+}
+
 // Finder is MatchFinder or ChainMatchFinder: both give the same matches
 // and the same links.
 template <class Finder>
@@ -66,8 +78,7 @@ public:
     bool run() {
         const std::uint32_t count = finder_.match_count();
         const FoundMatch* matches = finder_.matches();
-        std::uint32_t index = 0;
-        while (index < count && matches[index].length < shortest_) ++index;
+        std::uint32_t index = first_at_least(finder_, shortest_);
         if (index == count) return true;
         std::uint32_t position = matches[index].position;
         std::uint32_t length;
@@ -109,7 +120,9 @@ public:
         }
     }
 
-    MatchChoice best() const { return best_.length != 0 ? best_ : MatchChoice{0, 0, 0}; }
+    MatchChoice best() const {
+        return {best_.offset, best_.length, best_.length != 0 ? best_.gain : 0};
+    }
 
 private:
     // A match's agreement, exact up to ceiling.

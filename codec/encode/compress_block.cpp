@@ -52,6 +52,11 @@ public:
         const encode::ChoiceFloor floor =
             encode::choice_floor(finder_.input(), s, limit, last_offset, above);
         finder_.find_matches(floor.shortest);
+        if (finder_.match_count() == 0) {
+            // Nothing long enough: no choice, and none to look for.
+            choice = {0, 0, 0};
+            return;
+        }
         if (encode::choose_match(finder_, s, limit, index_width, last_offset, floor, choice)) return;
         finder_.find_matches(encode::kEveryChoice.shortest);
         encode::choose_match(finder_, s, limit, index_width, last_offset, encode::kEveryChoice,
