@@ -52,7 +52,12 @@ TEST(BitWriter, WritesTheGammaCode) {
         std::uint32_t value;
         const char* bits;
     } cases[] = {{2, "00"},   {3, "10"},     {4, "0100"},       {5, "0110"},
-                 {7, "1110"}, {8, "010100"}, {18, "01011100"}};
+                 {7, "1110"}, {8, "010100"}, {18, "01011100"},
+                 // The longest code written as one field, and the shortest
+                 // written bit by bit.
+                 {0xFFFF, "111111111111111111111111111110"},
+                 {0x10000, "01010101010101010101010101010100"},
+                 {0x1ABCD, "11011101110111111111010111110110"}};
     for (const auto& c : cases) {
         std::vector<std::uint8_t> out(8, 0xEE);
         BitWriter writer(out.data(), out.data() + out.size());

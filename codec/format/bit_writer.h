@@ -38,6 +38,19 @@ public:
     // followed by 1 when another bit follows and 0 after the last.
     void write_gamma(std::uint32_t value) {
         int bit = 31 - __builtin_clz(value);
+        if (bit <= 15) {
+            // Up to 15 bits in one field: each spread to every other place,
+            // the continue bits in the places between.
+            std::uint32_t spread = value & ((1u << bit) - 1);
+            spread = (spread | spread << 8) & 0x00FF00FF;
+            spread = (spread | spread << 4) & 0x0F0F0F0F;
+            spread = (spread | spread << 2) & 0x33333333;
+            spread = (spread | spread << 1) & 0x55555555;
+            const auto count = static_cast<std::uint32_t>(2 * bit);
+            const std::uint32_t more = 0x55555555u & ((1u << count) - 1) & ~1u;
+            write_bits(spread << 1 | more, count);
+            return;
+        }
         while (--bit >= 0) {
             const std::uint32_t data = (value >> bit) & 1;
             write_bits(data << 1 | (bit > 0 ? 1 : 0), 2);
