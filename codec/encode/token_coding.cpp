@@ -1,5 +1,7 @@
 #include "codec/encode/token_coding.h"
 
+#include <cstring>
+
 #include "codec/format/block_format.h"
 
 namespace zeltra::encode {
@@ -20,6 +22,42 @@ constexpr std::uint32_t kShortMatchLongest = 5;
 constexpr std::uint32_t kShortMatchFarthest = 127;
 // Class values 0 to 2 are taken by other meanings.
 constexpr std::uint32_t kMatchClassBase = 3;
+
+// The nearest distance from 1 to farthest (at most kNearestByteReach, and
+// less than p) at which the byte before p equals input[p]; 0 when none does.
+std::uint32_t nearest_same_byte(const std::uint8_t* input, std::uint32_t p,
+                                std::uint32_t farthest) {
+    const std::uint8_t byte = input[p];
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (p >= 16) {
+        // The 16 bytes before p, the nearest in the lowest bits, compared
+        // all at once: the lowest byte flagged as equal is the nearest one
+        // that is.
+        std::uint64_t near, far;
+        std::memcpy(&near, input + p - 8, 8);
+        std::memcpy(&far, input + p - 16, 8);
+        const std::uint64_t ones = 0x0101010101010101u;
+        const auto flag_equal = [ones, byte](std::uint64_t bytes) {
+            const std::uint64_t difference = __builtin_bswap64(bytes) ^ (ones * byte);
+            return (difference - ones) & ~difference & (ones << 7);
+        };
+        static_assert(kNearestByteReach <= 16, "the bytes compared reach no farther");
+        const std::uint64_t near_equal = flag_equal(near);
+        const std::uint64_t far_equal = flag_equal(far);
+        std::uint32_t distance = 0;
+        if (near_equal != 0) {
+            distance = 1 + static_cast<std::uint32_t>(__builtin_ctzll(near_equal)) / 8;
+        } else if (far_equal != 0) {
+            distance = 9 + static_cast<std::uint32_t>(__builtin_ctzll(far_equal)) / 8;
+        }
+        return distance <= farthest ? distance : 0;
+    }
+#endif
+    for (std::uint32_t distance = 1; distance <= farthest; ++distance) {
+        if (input[p - distance] == byte) return distance;
+    }
+    return 0;
+}
 
 bool fits_literal_pair(std::uint8_t byte, const CoderState& state) {
     if (byte < state.literal_base) return false;
@@ -50,11 +88,10 @@ void code_single_byte(format::BitWriter& writer, CoderState& state, const std::u
         return;
     }
     const std::uint32_t farthest = reach < kNearestByteReach ? reach : kNearestByteReach;
-    for (std::uint32_t distance = 1; distance <= farthest; ++distance) {
-        if (input[p - distance] == byte) {
-            writer.write_bits(kEscapePrefix | (distance + 1), 7);
-            return;
-        }
+    const std::uint32_t distance = nearest_same_byte(input, p, farthest);
+    if (distance != 0) {
+        writer.write_bits(kEscapePrefix | (distance + 1), 7);
+        return;
     }
     if (!fits_literal_pair(byte, state)) {
         state.literal_width = 8;
