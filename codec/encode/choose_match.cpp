@@ -259,22 +259,30 @@ std::uint32_t shortest_repeat_gaining(std::uint32_t gain) {
     return length;
 }
 
-bool choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,
-                  std::uint32_t index_width, std::uint32_t last_offset, const ChoiceFloor& floor,
-                  MatchChoice& choice) {
-    Choice<MatchFinder> search(finder, s, limit, index_width, last_offset, floor);
+namespace {
+
+template <class Finder>
+bool choose_over(const Finder& finder, std::uint32_t s, std::uint32_t limit,
+                 std::uint32_t index_width, std::uint32_t last_offset, const ChoiceFloor& floor,
+                 MatchChoice& choice) {
+    Choice<Finder> search(finder, s, limit, index_width, last_offset, floor);
     const bool decided = search.run();
     choice = search.best();
     return decided;
 }
 
+}  // namespace
+
+bool choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+                  std::uint32_t index_width, std::uint32_t last_offset, const ChoiceFloor& floor,
+                  MatchChoice& choice) {
+    return choose_over(finder, s, limit, index_width, last_offset, floor, choice);
+}
+
 bool choose_match(const ChainMatchFinder& finder, std::uint32_t s, std::uint32_t limit,
                   std::uint32_t index_width, std::uint32_t last_offset, const ChoiceFloor& floor,
                   MatchChoice& choice) {
-    Choice<ChainMatchFinder> search(finder, s, limit, index_width, last_offset, floor);
-    const bool decided = search.run();
-    choice = search.best();
-    return decided;
+    return choose_over(finder, s, limit, index_width, last_offset, floor, choice);
 }
 
 }  // namespace zeltra::encode
