@@ -24,15 +24,16 @@ public:
     std::uint32_t size() const { return size_; }
     std::uint32_t window() const { return window_; }
 
-    // Whether link names a position that the window still holds.
-    bool holds(std::uint32_t link) const {
-        return link != kNoLink && newest_ - (link - 1) < window_;
-    }
+    // Whether link (to a position before the newest one, or kNoLink) names
+    // a position that the window still holds: one compare, as walks end on
+    // it at no predictable step.
+    bool holds(std::uint32_t link) const { return link >= lowest_link_; }
 
 protected:
     // Makes q the newest position and returns its slot.
     std::uint32_t take_slot(std::uint32_t q) {
         newest_ = q;
+        lowest_link_ = q + 1 >= window_ ? q + 2 - window_ : 1;
         const std::uint32_t slot = next_slot_;
         if (slot == 0) lap_start_ = q;
         next_slot_ = slot + 1 == window_ ? 0 : slot + 1;
@@ -50,6 +51,8 @@ protected:
     std::uint32_t size_;
     std::uint32_t window_;
     std::uint32_t newest_ = 0;
+    // The link to the oldest position in the window.
+    std::uint32_t lowest_link_ = 1;
 
 private:
     std::uint32_t next_slot_ = 0;
