@@ -25,11 +25,10 @@ void ChainMatchFinder::find_matches(std::uint32_t shortest) {
     // The stage that finds the first match is the one for its length: the
     // key table for two bytes, the three-byte chain for three, the
     // four-byte chain for more.
-    std::uint32_t link;
     std::uint32_t position = s;
     std::uint32_t longest = shortest - 1;
     if (shortest <= 2) {
-        link = newest_of_key_[key_at(input_, s)];
+        const std::uint32_t link = newest_of_key_[key_at(input_, s)];
         if (!holds(link)) return;
         position = link - 1;
         longest = agreement(here, input_ + position, 2, limit);
@@ -39,12 +38,11 @@ void ChainMatchFinder::find_matches(std::uint32_t shortest) {
 
     if (longest == 2) {
         // The nearest position that agrees in three bytes.
-        for (link = links_of(s).short_chain;; link = links_of(link - 1).short_chain) {
-            if (!holds(link)) return;
-            const std::uint8_t* there = input_ + (link - 1);
+        for (position = older(short_links_, s);; position = older(short_links_, position)) {
+            if (!in_window(position)) return;
+            const std::uint8_t* there = input_ + position;
             if (there[2] == here[2] && there[0] == here[0] && there[1] == here[1]) break;
         }
-        position = link - 1;
         longest = agreement(here, input_ + position, 3, limit);
         matches_[match_count_++] = {position, longest};
         if (longest == limit) return;
@@ -52,17 +50,17 @@ void ChainMatchFinder::find_matches(std::uint32_t shortest) {
 
     // A position that agrees in four bytes is on s's four-byte chain; the
     // one found last is itself on it when it agrees in four already.
-    link = longest >= kShortPrefixLength ? links_of(position).long_chain : links_of(s).long_chain;
+    position = older(long_links_, longest >= kShortPrefixLength ? position : s);
     // Most positions on the chain agree in fewer bytes than the longest
     // match so far: the four bytes that end at the one a longer match must
     // add dismiss nearly all of them at once.
     std::uint32_t count = match_count_;
-    for (; holds(link); link = links_of(link - 1).long_chain) {
-        const std::uint8_t* there = input_ + (link - 1);
+    for (; in_window(position); position = older(long_links_, position)) {
+        const std::uint8_t* there = input_ + position;
         if (load32(there + longest - 3) != load32(here + longest - 3)) continue;
         const std::uint32_t length = agreement(here, there, 0, limit);
         if (length <= longest) continue;
-        matches_[count++] = {link - 1, length};
+        matches_[count++] = {position, length};
         longest = length;
         if (longest == limit) break;
     }
@@ -72,9 +70,9 @@ void ChainMatchFinder::find_matches(std::uint32_t shortest) {
 std::uint32_t ChainMatchFinder::next_agreeing(std::uint32_t position,
                                               std::uint32_t length) const {
     const std::uint8_t* here = input_ + position;
-    for (std::uint32_t link = links_of(position).long_chain; holds(link);
-         link = links_of(link - 1).long_chain) {
-        if (agreement(here, input_ + (link - 1), 0, length) == length) return link;
+    for (std::uint32_t there = older(long_links_, position); in_window(there);
+         there = older(long_links_, there)) {
+        if (agreement(here, input_ + there, 0, length) == length) return there + 1;
     }
     return kNoLink;
 }

@@ -12,12 +12,22 @@
 // on a chain are checked byte by byte, so hash collisions cost time and
 // never change a result.
 //
-// Memory: the key table of kKeyCount entries, one ChainLinks per window
-// position and two heads per window position, one for each chain, all
-// from the
-// caller and zero-filled, which reads as empty. A slot is reused once its
-// position leaves the window; a link to a position outside the window is
-// recognised by the position alone and ends a walk.
+// Windows hold at most kLargestChainWindow positions, so the chains make do
+// with 16-bit fields, which keeps what a walk reads in the nearest cache. A
+// link is the distance back to the older position less one, modulo 65536:
+// 0xFFFF, 65536 back, is out of every window and ends a walk. A head holds
+// the low 16 bits of its newest position, a stamp: seen from a later
+// position q it names the nearest position before q with those bits. When
+// the head's position has left the window that way (or the head was never
+// written), the stamp can name a position of another hash, and its chain
+// is walked in vain: every position on it lacks the bytes of the hash, so
+// none agrees in enough bytes to count.
+//
+// Memory: the key table of kKeyCount entries, two links per window
+// position and up to four heads per window position, two for each chain,
+// all from the caller and zero-filled, which reads as empty. A slot is
+// reused once its position leaves the window; a position outside the
+// window is recognised by the position alone and ends a walk.
 #pragma once
 
 #include <cstdint>
@@ -26,22 +36,20 @@
 
 namespace zeltra::encode {
 
-struct ChainLinks {
-    std::uint32_t short_chain;  // nearest older position of the same three-byte hash
-    std::uint32_t long_chain;   // nearest older one of the same four-byte hash
-};
-static_assert(sizeof(ChainLinks) == 8, "a position's chain links cost 8 bytes");
+// The largest window searched along chains.
+inline constexpr std::uint32_t kLargestChainWindow = 1u << 15;
 
 class ChainMatchFinder : public WindowSlots {
 public:
-    // window >= 1 positions; keys holds kKeyCount entries, links window
-    // entries and heads 2 * window entries, of which each chain takes the
-    // largest power of two up to window.
+    // 1 <= window <= kLargestChainWindow positions; keys holds kKeyCount
+    // entries, links 2 * window entries and heads 4 * window entries, of
+    // which each chain takes the largest power of two up to 2 * window.
     ChainMatchFinder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
-                     std::uint32_t* keys, ChainLinks* links, std::uint32_t* heads)
+                     std::uint32_t* keys, std::uint16_t* links, std::uint16_t* heads)
         : WindowSlots(input, size, window),
           newest_of_key_(keys),
-          links_(links),
+          short_links_(links),
+          long_links_(links + window),
           head_bits_(head_bits(window)),
           short_heads_(heads),
           long_heads_(heads + (std::uint32_t{1} << head_bits_)) {}
@@ -53,25 +61,25 @@ public:
         // still holds that position's nearest match, which only a search
         // reads.
         if (q != 0) newest_of_key_[key_at(input_, newest_)] = newest_ + 1;
-        ChainLinks& self = links_[take_slot(q)];
+        const std::uint32_t slot = take_slot(q);
         const std::uint8_t* here = input_ + q;
         const std::uint32_t bytes_left = size_ - q;
         if (bytes_left >= kShortPrefixLength) {
             const std::uint32_t four_bytes = std::uint32_t{here[0]} | std::uint32_t{here[1]} << 8 |
                                              std::uint32_t{here[2]} << 16 |
                                              std::uint32_t{here[3]} << 24;
-            link_to_head(self.short_chain, short_heads_[head_of(four_bytes & 0xFFFFFF)], q);
-            link_to_head(self.long_chain, long_heads_[head_of(four_bytes)], q);
+            short_links_[slot] = link_to_head(short_heads_[head_of(four_bytes & 0xFFFFFF)], q);
+            long_links_[slot] = link_to_head(long_heads_[head_of(four_bytes)], q);
             return;
         }
         // Positions without the bytes of a hash left join no chain of it;
         // no later position can agree with them in that many bytes.
-        self.long_chain = kNoLink;
-        self.short_chain = kNoLink;
+        long_links_[slot] = kNoDistance;
+        short_links_[slot] = kNoDistance;
         if (bytes_left < kTreeHashLength) return;
         const std::uint32_t three_bytes =
             std::uint32_t{here[0]} | std::uint32_t{here[1]} << 8 | std::uint32_t{here[2]} << 16;
-        link_to_head(self.short_chain, short_heads_[head_of(three_bytes)], q);
+        short_links_[slot] = link_to_head(short_heads_[head_of(three_bytes)], q);
     }
 
     // Finds the matches of the position inserted last that agree in at
@@ -94,10 +102,11 @@ public:
     }
 
 private:
-    const ChainLinks& links_of(std::uint32_t position) const { return links_[slot_of(position)]; }
+    // The link of a position that joins no chain: 65536 back.
+    static constexpr std::uint16_t kNoDistance = 0xFFFF;
 
-    // log2 of the heads of each chain: the largest power of two up to the
-    // window, at least 1.
+    // log2 of the heads of each chain: the largest power of two up to
+    // 2 * window.
     static std::uint32_t head_bits(std::uint32_t window) {
         std::uint32_t bits = 0;
         while ((std::uint32_t{2} << bits) <= window) ++bits;
@@ -105,24 +114,35 @@ private:
     }
 
     // The head that a chain's hash of some first bytes falls on: the hash's
-    // top head_bits_ bits (none for a single head).
+    // top head_bits_ bits.
     std::uint32_t head_of(std::uint32_t bytes) const {
         return static_cast<std::uint32_t>(std::uint64_t{bytes * 0x9E3779B1u} << head_bits_ >> 32);
     }
 
-    // Puts q at the head of a chain: its link to the old head.
-    static void link_to_head(std::uint32_t& link, std::uint32_t& head, std::uint32_t q) {
-        link = head;
-        head = q + 1;
+    // Puts q at the head of a chain; returns q's link to the old head.
+    static std::uint16_t link_to_head(std::uint16_t& head, std::uint32_t q) {
+        const auto link = static_cast<std::uint16_t>(q - 1 - head);
+        head = static_cast<std::uint16_t>(q);
+        return link;
     }
+
+    // The older position that position (in the window) links to along a
+    // chain; it may be outside the window, even below 0 (wrapped).
+    std::uint32_t older(const std::uint16_t* links, std::uint32_t position) const {
+        return position - 1 - links[slot_of(position)];
+    }
+
+    // Whether a position that older() gave is in the window.
+    bool in_window(std::uint32_t position) const { return newest_ - position < window_; }
 
     std::uint32_t next_agreeing(std::uint32_t position, std::uint32_t length) const;
 
     std::uint32_t* newest_of_key_;
-    ChainLinks* links_;
+    std::uint16_t* short_links_;
+    std::uint16_t* long_links_;
     std::uint32_t head_bits_;
-    std::uint32_t* short_heads_;
-    std::uint32_t* long_heads_;
+    std::uint16_t* short_heads_;
+    std::uint16_t* long_heads_;
     std::uint32_t match_count_ = 0;
     FoundMatch matches_[kTreeKeyLength + 1];
 };

@@ -13,12 +13,6 @@ namespace zeltra {
 
 namespace {
 
-// Windows up to this size are searched along chains: there they are short,
-// and inserting a position costs next to nothing until it is searched,
-// while the tree finder walks its tree at every position. Beyond it the
-// trees are faster.
-constexpr std::uint32_t kLargestChainWindow = 1u << 15;
-
 // The search of the main loop: the tree finder's matches and the choice
 // over them.
 class TreeSearch {
@@ -70,11 +64,14 @@ private:
 std::uint32_t compress_in(const encode::FinderTables& tables, const std::uint8_t* input,
                           std::uint32_t size, std::uint8_t* output, std::uint32_t window,
                           ProgressCallback progress, std::uint32_t no_checksum) {
-    if (window <= kLargestChainWindow) {
-        // The second table holds two chain heads per window position.
+    // Windows up to kLargestChainWindow are searched along chains: there
+    // they are short, and inserting a position costs next to nothing until
+    // it is searched, while the tree finder walks its tree at every
+    // position. Beyond it the trees are faster.
+    if (window <= encode::kLargestChainWindow) {
         encode::ChainMatchFinder finder(input, size, window, tables.keys,
-                                        static_cast<encode::ChainLinks*>(tables.per_position[0]),
-                                        static_cast<std::uint32_t*>(tables.per_position[1]));
+                                        static_cast<std::uint16_t*>(tables.per_position[0]),
+                                        static_cast<std::uint16_t*>(tables.per_position[1]));
         ChainSearch search(finder);
         return encode::compress_with(input, size, output, window, search, progress, no_checksum);
     }

@@ -1,6 +1,7 @@
 // The match finders' three tables, obtained from and returned to the
-// caller's callbacks. They are used as arrays of 32-bit fields, so the
-// callback must return memory aligned as malloc's is.
+// caller's callbacks. They are used as arrays of 32-bit fields (16-bit ones
+// by the chain finder), so the callback must return memory aligned as
+// malloc's is.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,8 @@ namespace zeltra::encode {
 struct FinderTables {
     std::uint32_t* keys;  // kKeyCount + tree_root_count(window) entries
     // Two tables of 8 bytes per window position: for the tree finder its
-    // TreeNodes and PrefixLinks, for the chain finder its ChainLinks and
-    // 2 * window four-byte heads.
+    // TreeNodes and PrefixLinks, for the chain finder its two-byte links
+    // (half of the first) and heads (at most the second).
     void* per_position[2];
 };
 
