@@ -489,6 +489,19 @@ TEST(Decode, OffsetZeroCopiesEachByteOntoItself) {
     expect_all_decoders(block, 9, written);
 }
 
+TEST(Decode, LengthThatWrapsToZeroCopiesNothingAtTheEndOfTheOutput) {
+    // Offset 639 (bias 1) with length code 2^32 - 1: a copy of 0 bytes,
+    // right where the output ends. Nothing may be stored past it, not even
+    // bytes rewritten with the values they hold.
+    BlockBuilder b;
+    b.literal_width_change(8);
+    for (std::uint32_t i = 0; i < 650; ++i) b.literal(i * 7 % 256);
+    b.match(5, 127, 8, 0xFFFFFFFFu).end_marker();
+    ASSERT_TRUE(b.expected_known());
+    ASSERT_EQ(b.expected().size(), 650u);
+    expect_all_decoders(b.finish(), 650, b.expected());
+}
+
 // ---------------------------------------------------------------------------
 // Random streams of valid tokens, against the builder's model.
 

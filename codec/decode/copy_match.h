@@ -174,10 +174,12 @@ ZELTRA_ALWAYS_INLINE std::size_t wide_copy_size(std::uint32_t length) {
 // Whether a copy at output position `at` of an output of `size` bytes may
 // go through copy_wide: its source lies 32 or more bytes back (each chunk
 // reads only bytes already final, and none that the previous chunk or copy
-// has just stored), and its chunks end inside the output.
+// has just stored), and its chunks end inside the output. A copy of no
+// bytes (a length that wraps to 0) never does: copy_wide would still store
+// one chunk.
 ZELTRA_ALWAYS_INLINE bool wide_copy_fits(std::size_t at, std::size_t size, std::uint32_t offset,
                                          std::uint32_t length) {
-    return offset >= 2 * kWideChunk &&
+    return offset >= 2 * kWideChunk && length != 0 &&
            static_cast<std::ptrdiff_t>(size - at) >= static_cast<std::ptrdiff_t>(wide_copy_size(length));
 }
 

@@ -68,6 +68,9 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
     // included); its byte is their value plus literal_adjust, literal_base -
     // 2^literal_width modulo 256.
     std::uint32_t literal_bits = 1;
+    // Checked: a Literal is stored only below this, 0 until the first
+    // LiteralWidthChange (a Literal before it fails), then limit.
+    [[maybe_unused]] std::size_t literal_limit = 0;
     std::uint8_t literal_adjust = 0xFF;
     std::uint32_t index_width = format::kInitialIndexWidth;
     std::uint32_t last_offset = format::kInitialLastOffset;
@@ -88,7 +91,7 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
         if (static_cast<std::int64_t>(head) < 0) {
             // 1: Literal.
             if constexpr (Checked) {
-                if (literal_bits == 1 || at == limit) return kDecodeFailed;
+                if (at >= literal_limit) return kDecodeFailed;
             }
             store_byte(static_cast<std::uint8_t>(in.take(literal_bits) + literal_adjust));
             continue;
@@ -167,7 +170,10 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                         at += 4;
                     }
                 } while (in.read(1) != 0);
-            } else if (in.read(1) != 0) {
+                continue;
+            }
+            literal_limit = limit;
+            if (in.read(1) != 0) {
                 // LiteralWidthChange to width 8, base 0.
                 literal_bits = 9;
                 literal_adjust = 0;
