@@ -1,6 +1,5 @@
 #include "codec/encode/optimal_parser.h"
 
-#include "codec/encode/coder_plans.h"
 #include "codec/encode/match_finder.h"
 #include "codec/encode/optimal_bridges.h"
 #include "codec/encode/token_prices.h"
@@ -202,8 +201,12 @@ private:
     // suits it best, plus a margin for the changes that width would take.
     static std::uint32_t offset_bits(std::uint32_t offset, std::uint32_t width) {
         if (width != 0) return price::match_offset(offset, width);
-        std::uint32_t best = price::match_offset(offset, 1);
-        for (std::uint32_t w = 2; w <= kWidestIndex; ++w) {
+        // The best width is the offset's bit length or one of the three
+        // below it: a narrower one adds more class bits than it saves, a
+        // wider one only adds low bits.
+        const auto bits = static_cast<std::uint32_t>(32 - __builtin_clz(offset));
+        std::uint32_t best = price::match_offset(offset, bits);
+        for (std::uint32_t w = bits > 4 ? bits - 3 : 1; w < bits; ++w) {
             const std::uint32_t price = price::match_offset(offset, w);
             if (price < best) best = price;
         }
