@@ -26,9 +26,12 @@ public:
         for (std::uint32_t i = 0; i <= n; ++i) {
             a_.block_price[i] = kUnreached;
             a_.dearest[i] = kUnreached;
+            a_.taken[i] = 0;
         }
         a_.price[0] = 0;
         a_.last_offset[0] = s_.last_offset;
+        a_.taken[0] = 1;
+        if (k_ == 1) update_dearest(0);
         for (std::uint32_t i = 0; i < n; ++i) {
             take_literal_block(i);
             if (s_.bridges != nullptr) open_bridges(i);
@@ -48,31 +51,35 @@ private:
         // No dearer than every path there: it would replace none of them.
         if (price >= a_.dearest[to]) return;
         const std::uint32_t first = to * k_;
-        std::uint32_t target = first;
-        for (std::uint32_t slot = first; slot < first + k_; ++slot) {
-            if (a_.price[slot] == kUnreached || a_.last_offset[slot] == last_offset) {
+        const std::uint32_t taken = a_.taken[to];
+        // The path with the same last_offset, else a state not yet taken,
+        // else the dearest.
+        std::uint32_t target = first + taken;
+        for (std::uint32_t slot = first; slot < first + taken; ++slot) {
+            if (a_.last_offset[slot] == last_offset) {
                 target = slot;
                 break;
             }
-            if (a_.price[slot] > a_.price[target]) target = slot;
         }
-        if (price < a_.price[target]) {
-            a_.price[target] = price;
-            a_.last_offset[target] = last_offset;
-            a_.arrival[target] = token;
-            a_.from_state[target] = static_cast<std::uint8_t>(from);
-            update_dearest(to);
-        }
+        if (target == first + k_) target = first + a_.dearest_state[to];
+        if (price >= a_.price[target]) return;
+        a_.price[target] = price;
+        a_.last_offset[target] = last_offset;
+        a_.arrival[target] = token;
+        a_.from_state[target] = static_cast<std::uint8_t>(from);
+        if (target == first + taken) a_.taken[to] = static_cast<std::uint8_t>(taken + 1);
+        if (a_.taken[to] == k_) update_dearest(to);
     }
 
+    // Once all states are taken: the dearest, the first of equal ones.
     void update_dearest(std::uint32_t i) {
-        std::uint32_t dearest = 0;
-        for (std::uint32_t slot = i * k_; slot < (i + 1) * k_; ++slot) {
-            const std::uint32_t price = a_.price[slot];
-            if (price == kUnreached) return;
-            if (price > dearest) dearest = price;
+        const std::uint32_t first = i * k_;
+        std::uint32_t dearest = first;
+        for (std::uint32_t slot = first + 1; slot < first + k_; ++slot) {
+            if (a_.price[slot] > a_.price[dearest]) dearest = slot;
         }
-        a_.dearest[i] = dearest;
+        a_.dearest[i] = a_.price[dearest];
+        a_.dearest_state[i] = static_cast<std::uint8_t>(dearest - first);
     }
 
     std::uint32_t cheapest_state(std::uint32_t i) const {
@@ -318,6 +325,8 @@ ParserArrays::ParserArrays(WorkMemory& memory, std::uint32_t capacity, std::uint
     arrival = memory.take<PathToken>(n * states);
     from_state = memory.take<std::uint8_t>(n * states);
     dearest = memory.take<std::uint32_t>(n);
+    dearest_state = memory.take<std::uint8_t>(n);
+    taken = memory.take<std::uint8_t>(n);
     block_price = memory.take<std::uint32_t>(n);
     block_last_offset = memory.take<std::uint32_t>(n);
     block_continues = memory.take<std::uint8_t>(n);

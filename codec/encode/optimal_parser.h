@@ -61,9 +61,11 @@ struct ParserArrays {
     std::uint32_t* last_offset;
     PathToken* arrival;
     std::uint8_t* from_state;
-    // Per position: the price of its dearest path once all states are
-    // taken, unreached before.
+    // Per position: the states taken, and once all are, the price of the
+    // dearest path (unreached before) and its state.
+    std::uint8_t* taken;
     std::uint32_t* dearest;
+    std::uint8_t* dearest_state;
     // Per position: the cheapest path that ends in a LiteralBlock there,
     // whether that LiteralBlock goes on from a run before, and the state its
     // first run started from.
