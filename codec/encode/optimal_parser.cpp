@@ -12,6 +12,8 @@ namespace {
 constexpr std::uint32_t kUnreached = 0xFFFFFFFF;
 constexpr std::uint32_t kRun = format::kLiteralRunLength;
 constexpr std::uint8_t kFromBlock = 0xFF;
+// The arrival length of a path that ends in a LiteralBlock.
+constexpr std::uint32_t kBlockArrival = 0;
 constexpr std::uint32_t kUnplannedWidthMargin = 5;
 constexpr std::uint32_t kMostOpenBridges = 32;
 
@@ -47,7 +49,7 @@ private:
     // Keeps the path if it is cheaper than the one with the same last_offset
     // at to, or than the dearest one there.
     void relax(std::uint32_t to, std::uint32_t price, std::uint32_t last_offset,
-               PathToken token, std::uint32_t from) {
+               std::uint32_t length, std::uint32_t from) {
         // No dearer than every path there: it would replace none of them.
         if (price >= a_.dearest[to]) return;
         const std::uint32_t first = to * k_;
@@ -65,7 +67,7 @@ private:
         if (price >= a_.price[target]) return;
         a_.price[target] = price;
         a_.last_offset[target] = last_offset;
-        a_.arrival[target] = token;
+        a_.arrival_length[target] = length;
         a_.from_state[target] = static_cast<std::uint8_t>(from);
         if (target == first + taken) a_.taken[to] = static_cast<std::uint8_t>(taken + 1);
         if (a_.taken[to] == k_) update_dearest(to);
@@ -94,7 +96,7 @@ private:
     // every path into i is known by now.
     void take_literal_block(std::uint32_t i) {
         if (a_.block_price[i] == kUnreached) return;
-        relax(i, a_.block_price[i], a_.block_last_offset[i], {0, kLiteralBlockOffset}, kFromBlock);
+        relax(i, a_.block_price[i], a_.block_last_offset[i], kBlockArrival, kFromBlock);
     }
 
     void visit(std::uint32_t i) {
@@ -105,7 +107,7 @@ private:
             const std::uint32_t here = a_.price[i * k_ + k];
             if (here == kUnreached) continue;
             const std::uint32_t last = a_.last_offset[i * k_ + k];
-            relax(i + 1, here + s_.byte_price[i], last, {1, 0}, k);
+            relax(i + 1, here + s_.byte_price[i], last, 1, k);
             if (left >= 2 && last <= s_.start + i) visit_repeat(i, k, last);
         }
         if (left >= kRun) visit_literal_block(i, best);
@@ -148,7 +150,7 @@ private:
             return;
         }
         for (std::uint32_t l = 2; l <= length; ++l) {
-            relax(i + l, here + price::repeat_match(l), offset, {l, offset}, k);
+            relax(i + l, here + price::repeat_match(l), offset, l, k);
         }
     }
 
@@ -178,8 +180,7 @@ private:
             std::uint32_t l = shorter + 1;
             if (offset > price::kShortMatchFarthest && l < bias + 2) l = bias + 2;
             for (; l <= length; ++l) {
-                relax(i + l, here + match_price(offset, offset_price, bias, l), offset,
-                      {l, offset}, k);
+                relax(i + l, here + match_price(offset, offset_price, bias, l), offset, l, k);
             }
             shorter = length;
         }
@@ -190,7 +191,7 @@ private:
             const std::uint32_t offset_price = offset_bits(offset, width);
             const std::uint32_t bias = format::offset_bias(offset);
             for (std::uint32_t l = bias + 2; l <= length; ++l) {
-                relax(i + l, here + offset_price + price::gamma(l - bias), offset, {l, offset}, k);
+                relax(i + l, here + offset_price + price::gamma(l - bias), offset, l, k);
             }
         }
         for (std::uint32_t m = s_.alternative_begin[i]; m < s_.match_begin[i + 1]; ++m) {
@@ -200,7 +201,7 @@ private:
             if (offset == last || length < bias + 2) continue;
             relax(i + length,
                   here + match_price(offset, offset_bits(offset, width), bias, length),
-                  offset, {length, offset}, k);
+                  offset, length, k);
         }
     }
 
@@ -254,7 +255,7 @@ private:
             if (!short_match && length < bias + 2) continue;
             relax(run.end,
                   here + match_price(run.offset, offset_bits(run.offset, width), bias, length),
-                  run.offset, {length, run.offset}, k);
+                  run.offset, length, k);
         }
     }
 
@@ -270,7 +271,7 @@ private:
     // start no token of their own.
     void take_long(std::uint32_t i, std::uint32_t k, std::uint32_t price, std::uint32_t offset,
                    std::uint32_t length) {
-        relax(i + length, price, offset, {length, offset}, k);
+        relax(i + length, price, offset, length, k);
         if (i + length > skip_until_) skip_until_ = i + length;
     }
 
@@ -281,8 +282,13 @@ private:
         std::uint32_t i = s_.count;
         PathToken* back = tokens + s_.count;
         while (i > 0) {
-            PathToken token = a_.arrival[i * k_ + state];
-            if (token.offset == kLiteralBlockOffset) {
+            const std::uint32_t slot = i * k_ + state;
+            // One byte, a back-reference at the path's last_offset, or a
+            // LiteralBlock of the runs that lead here.
+            PathToken token{a_.arrival_length[slot], a_.last_offset[slot]};
+            if (token.length == 1) token.offset = 0;
+            if (token.length == kBlockArrival) {
+                token.offset = kLiteralBlockOffset;
                 std::uint32_t runs = 0;
                 bool continues;
                 do {
@@ -293,7 +299,7 @@ private:
                 } while (continues);
                 token.length = runs * kRun;
             } else {
-                state = a_.from_state[i * k_ + state];
+                state = a_.from_state[slot];
                 i -= token.length;
             }
             *--back = token;
@@ -322,7 +328,7 @@ ParserArrays::ParserArrays(WorkMemory& memory, std::uint32_t capacity, std::uint
     const std::uint64_t n = std::uint64_t{capacity} + 1;
     price = memory.take<std::uint32_t>(n * states);
     last_offset = memory.take<std::uint32_t>(n * states);
-    arrival = memory.take<PathToken>(n * states);
+    arrival_length = memory.take<std::uint32_t>(n * states);
     from_state = memory.take<std::uint8_t>(n * states);
     dearest = memory.take<std::uint32_t>(n);
     dearest_state = memory.take<std::uint8_t>(n);

@@ -55,11 +55,13 @@ struct ParserArrays {
     ParserArrays(WorkMemory& memory, std::uint32_t capacity, std::uint32_t states);
 
     std::uint32_t states;
-    // Per position and state: the path's price, its last_offset, the token
-    // that ends it and the state it came from at the token's start.
+    // Per position and state: the path's price, its last_offset, the length
+    // of the token that ends it and the state it came from at the token's
+    // start. The length tells the token: 1 is one byte, 2 or more a
+    // back-reference at the path's last_offset, 0 a LiteralBlock.
     std::uint32_t* price;
     std::uint32_t* last_offset;
-    PathToken* arrival;
+    std::uint32_t* arrival_length;
     std::uint8_t* from_state;
     // Per position: the states taken, and once all are, the price of the
     // dearest path (unreached before) and its state.
