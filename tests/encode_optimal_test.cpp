@@ -230,7 +230,7 @@ TEST(OptimalLevels, ObtainsTwoBlocksAndReturnsThem) {
         EXPECT_EQ(encode::optimal_memory_sizes(1u << 30, level).finder,
                   finder(level == 10 ? 1u << 20 : 4u << 20))
             << level;
-        const std::uint32_t parser_limit[] = {16u << 20, 20u << 20, 33u << 20};
+        const std::uint32_t parser_limit[] = {16u << 20, 19u << 20, 35u << 20};
         EXPECT_EQ(encode::optimal_memory_sizes(1u << 30, level).parser, memory.parser) << level;
         EXPECT_LE(memory.parser, parser_limit[level - 10]) << level;
     }

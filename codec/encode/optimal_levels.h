@@ -29,7 +29,7 @@ inline OptimalSettings optimal_settings(std::uint32_t level) {
         case 11:
             return {1u << 22, 16, 128, 2, 2, 0, 0, 6};
         default:
-            return {1u << 22, 256, 512, 2, 8, 8, 16, 6};
+            return {1u << 22, 128, 512, 2, 12, 8, 8, 6};
     }
 }
 
