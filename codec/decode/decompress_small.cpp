@@ -90,7 +90,9 @@ ZELTRA_SMALL_ROUTINE std::uint32_t decode_stream(const std::uint8_t* block, Smal
     std::uint8_t* op = output;
     // A byte token (Literal, ZeroByte, NearByte) stores its value, 0 for the
     // last two, and then copies one byte from `offset` back over it: from 0
-    // back, onto itself, it stays. Back-references go to the copy alone.
+    // back, onto itself, it stays. Back-references go to the copy alone. The
+    // tokens of prefix 00 are decoded after the store and the copy, which
+    // keeps the jumps there short.
     for (;;) {
         std::size_t offset = 0;
         std::uint32_t length = 1;
@@ -114,43 +116,47 @@ ZELTRA_SMALL_ROUTINE std::uint32_t decode_stream(const std::uint8_t* block, Smal
             offset = s.last_offset;
             length = read_gamma(block, s) + bias;
             goto copy;
-        } else if (read_bit(block, s) != 0) {
+        } else {
+            goto prefix_00;
+        }
+    store:
+        *op = value;
+    copy:
+        for (; length != 0; --length, ++op) *op = *(op - offset);
+        continue;
+
+    prefix_00:
+        if (read_bit(block, s) != 0) {
             // 001 and a 4-bit code k.
             const std::uint32_t k = read_bits(block, s, 4);
             offset = k - 1;  // NearByte; 0 for ZeroByte
-            if (k == 0) {
-                if (read_bit(block, s) != 0) {
-                    // LiteralBlock: raw bytes, and after every 256th a
-                    // bit that says whether 256 more follow.
-                    std::uint32_t count = 0;
-                    do {
-                        *op++ = static_cast<std::uint8_t>(read_bits(block, s, 8));
-                    } while (++count % format::kLiteralRunLength != 0 || read_bit(block, s) != 0);
-                } else {
-                    // LiteralWidthChange: width 8, or width 7 and an 8-bit
-                    // base (~width & 8 is 8 for width 7, 0 for width 8).
-                    s.literal_width = static_cast<std::uint8_t>(7 + read_bit(block, s));
-                    s.literal_base = static_cast<std::uint8_t>(
-                        read_bits(block, s, ~s.literal_width & 8u));
-                }
-                continue;
+            if (k != 0) goto store;
+            if (read_bit(block, s) != 0) {
+                // LiteralBlock: raw bytes, and after every 256th a bit that
+                // says whether 256 more follow.
+                std::uint32_t count = 0;
+                do {
+                    *op++ = static_cast<std::uint8_t>(read_bits(block, s, 8));
+                } while (++count % format::kLiteralRunLength != 0 || read_bit(block, s) != 0);
+            } else {
+                // LiteralWidthChange: width 8, or width 7 and an 8-bit base
+                // (~width & 8 is 8 for width 7, 0 for width 8).
+                s.literal_width = static_cast<std::uint8_t>(7 + read_bit(block, s));
+                s.literal_base =
+                    static_cast<std::uint8_t>(read_bits(block, s, ~s.literal_width & 8u));
             }
         } else {
             // 000, a 7-bit offset o and a 2-bit code m.
             const std::uint32_t fields = read_bits(block, s, 9);
             offset = fields >> 2;
-            if (offset == 0) {
-                if (fields == 0) break;                           // EndMarker
-                s.index_width = read_bits(block, s, fields + 3);  // IndexWidthChange
-                continue;
+            if (offset != 0) {
+                length = (fields & 3) + 2;
+                s.last_offset = static_cast<std::uint32_t>(offset);  // ShortMatch
+                goto copy;
             }
-            length = (fields & 3) + 2;
-            s.last_offset = static_cast<std::uint32_t>(offset);  // ShortMatch
-            goto copy;
+            if (fields == 0) break;                           // EndMarker
+            s.index_width = read_bits(block, s, fields + 3);  // IndexWidthChange
         }
-        *op = static_cast<std::uint8_t>(value);
-    copy:
-        for (; length != 0; --length, ++op) *op = *(op - offset);
     }
 
     return decode::checked_result(format::load_le32(block + format::kChecksumOffset),
