@@ -115,7 +115,15 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                 in.ensure(match_bits);
                 std::uint32_t class_value;
                 std::uint32_t low;
-                if (index_width - 1 < 24 && in.take_match_head(index_width, class_value, low)) {
+                std::uint32_t length_code;
+                if (index_width - 1 < 24 &&
+                    in.take_short_match(index_width, class_value, low, length_code)) {
+                    offset = static_cast<std::uint32_t>(std::uint64_t{class_value - 3}
+                                                            << index_width |
+                                                        low);
+                    length = length_code;
+                } else if (index_width - 1 < 24 &&
+                           in.take_match_head(index_width, class_value, low)) {
                     offset = static_cast<std::uint32_t>(std::uint64_t{class_value - 3}
                                                             << index_width |
                                                         low);

@@ -141,9 +141,10 @@ constexpr GammaTable make_gamma_table() {
 
 inline constexpr GammaTable kGammaTable = make_gamma_table();
 
-// Gamma codes of up to 6 pairs, by the next 12 bits: the value (up to 127)
-// in bits 0-6 and the bits the code takes in bits 8-11, or 0 when none of
-// the 6 pairs has a continue bit of 0.
+// Gamma codes of up to 6 pairs, by the next 12 bits: the bits the code
+// takes in bits 0-7 (so that an entry can serve as a shift count as it
+// stands) and the value (up to 127) in bits 8-14, or 0 when none of the 6
+// pairs has a continue bit of 0.
 struct ShortGammaTable {
     std::uint16_t entry[4096];
 };
@@ -154,7 +155,7 @@ constexpr ShortGammaTable make_short_gamma_table() {
         const GammaStart start = read_gamma_start(bits, 6);
         if (start.stop)
             table.entry[bits] =
-                static_cast<std::uint16_t>(2 * start.pairs << 8 | (1u << start.pairs | start.data));
+                static_cast<std::uint16_t>((1u << start.pairs | start.data) << 8 | 2 * start.pairs);
     }
     return table;
 }
@@ -234,10 +235,35 @@ public:
     ZELTRA_ALWAYS_INLINE std::uint32_t take_gamma12(bool& too_wide) {
         const std::uint32_t entry = kShortGammaTable.entry[bits_ >> 52];
         if (ZELTRA_LIKELY(entry != 0)) {
-            skip(entry >> 8);
-            return entry & 0x7F;
+            skip(entry & 0xFF);
+            return entry >> 8;
         }
         return take_gamma(too_wide);
+    }
+
+    // A whole Match with a class value of 3 or more at the start of the
+    // buffer (prefix 01, class value, index_width bits, length code, with
+    // 1 <= index_width <= 24) when both gamma codes have up to 6 pairs and
+    // the Match lies within the available bits; returns false, taking
+    // nothing, otherwise. From the buffer to the buffer after the Match
+    // there are two table reads and two shifts, and nothing else: the
+    // entries are shift counts as they stand, and the bits past the
+    // index_width bits come out of a copy of the buffer shifted ahead.
+    ZELTRA_ALWAYS_INLINE bool take_short_match(std::uint32_t index_width,
+                                               std::uint32_t& class_value, std::uint32_t& low,
+                                               std::uint32_t& length_code) {
+        const std::uint32_t class_entry = kShortGammaTable.entry[bits_ >> 50 & 0xFFF];
+        const std::uint64_t rest = bits_ << (2 + index_width) << (class_entry & 0xFF);
+        const std::uint32_t length_entry = kShortGammaTable.entry[rest >> 52];
+        const std::uint32_t head = 2 + (class_entry & 0xFF);
+        const std::uint32_t taken = head + index_width + (length_entry & 0xFF);
+        if ((class_entry == 0) | (length_entry == 0) | (taken > count_)) return false;
+        class_value = class_entry >> 8;
+        low = static_cast<std::uint32_t>(bits_ << head >> (64 - index_width));
+        length_code = length_entry >> 8;
+        bits_ = rest << (length_entry & 0xFF);
+        count_ -= taken;
+        return true;
     }
 
     // The head of a Match at the start of the buffer: its prefix 01, its
@@ -252,9 +278,9 @@ public:
     ZELTRA_ALWAYS_INLINE bool take_match_head(std::uint32_t index_width,
                                               std::uint32_t& class_value, std::uint32_t& low) {
         const std::uint32_t entry = kShortGammaTable.entry[bits_ >> 50 & 0xFFF];
-        std::uint32_t head = 2 + (entry >> 8);
+        std::uint32_t head = 2 + (entry & 0xFF);
         if (entry != 0 && head + index_width + 12 <= count_) {
-            class_value = entry & 0x7F;
+            class_value = entry >> 8;
         } else {
             head = match_head_bits();
             if (head + index_width + 12 > count_) {
