@@ -60,7 +60,7 @@ public:
         // The key table learns the last position only now: until then it
         // still holds that position's nearest match, which only a search
         // reads.
-        if (q != 0) newest_of_key_[key_at(input_, newest_)] = newest_ + 1;
+        if (q != 0) newest_of_key_[newest_key_] = newest_ + 1;
         const std::uint32_t slot = take_slot(q);
         const std::uint8_t* here = input_ + q;
         const std::uint32_t bytes_left = size_ - q;
@@ -68,10 +68,12 @@ public:
             const std::uint32_t four_bytes = std::uint32_t{here[0]} | std::uint32_t{here[1]} << 8 |
                                              std::uint32_t{here[2]} << 16 |
                                              std::uint32_t{here[3]} << 24;
+            newest_key_ = four_bytes & 0xFFFF;
             short_links_[slot] = link_to_head(short_heads_[head_of(four_bytes & 0xFFFFFF)], q);
             long_links_[slot] = link_to_head(long_heads_[head_of(four_bytes)], q);
             return;
         }
+        newest_key_ = key_at(input_, q);
         // Positions without the bytes of a hash left join no chain of it;
         // no later position can agree with them in that many bytes.
         long_links_[slot] = kNoDistance;
@@ -138,6 +140,7 @@ private:
     std::uint32_t next_agreeing(std::uint32_t position, std::uint32_t length) const;
 
     std::uint32_t* newest_of_key_;
+    std::uint32_t newest_key_ = 0;  // the key of the newest position
     std::uint16_t* short_links_;
     std::uint16_t* long_links_;
     std::uint32_t head_bits_;

@@ -33,7 +33,7 @@ protected:
     // Makes q the newest position and returns its slot.
     std::uint32_t take_slot(std::uint32_t q) {
         newest_ = q;
-        lowest_link_ = q + 1 >= window_ ? q + 2 - window_ : 1;
+        lowest_link_ += q >= window_;
         const std::uint32_t slot = next_slot_;
         if (slot == 0) lap_start_ = q;
         next_slot_ = slot + 1 == window_ ? 0 : slot + 1;
@@ -42,9 +42,11 @@ protected:
 
     // The slot of a position in the window: those from lap_start_ on are in
     // the current round, older ones in the last.
+    // Without a branch: walks cross from one round to the other at no
+    // predictable step.
     std::uint32_t slot_of(std::uint32_t position) const {
-        if (position >= lap_start_) return position - lap_start_;
-        return position - lap_start_ + window_;
+        const std::uint32_t last_round = 0u - std::uint32_t{position < lap_start_};
+        return position - lap_start_ + (window_ & last_round);
     }
 
     const std::uint8_t* input_;
