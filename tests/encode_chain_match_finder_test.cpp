@@ -25,7 +25,7 @@ class ChainFixture {
 public:
     ChainFixture(const Bytes& input, std::uint32_t window)
         : keys_(kKeyCount),
-          links_(2 * std::size_t{window}),
+          links_(4 * std::size_t{window}),
           heads_(4 * std::size_t{window}),
           finder(input.data(), static_cast<std::uint32_t>(input.size()), window, keys_.data(),
                  links_.data(), heads_.data()) {}

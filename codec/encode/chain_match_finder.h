@@ -23,10 +23,11 @@
 // is walked in vain: every position on it lacks the bytes of the hash, so
 // none agrees in enough bytes to count.
 //
-// Memory: the key table of kKeyCount entries, two links per window
-// position and up to four heads per window position, two for each chain,
-// all from the caller and zero-filled, which reads as empty. A slot is
-// reused once its position leaves the window; a position outside the
+// Memory: the key table of kKeyCount entries, and up to four links and
+// two heads per window position, all from the caller and zero-filled, which
+// reads as empty. The links lie in a ring of a power of two of slots, at
+// least the window, so that a position's slot is its low bits; a slot is
+// reused once its position has left the window, and a position outside the
 // window is recognised by the position alone and ends a walk.
 #pragma once
 
@@ -42,17 +43,20 @@ inline constexpr std::uint32_t kLargestChainWindow = 1u << 15;
 class ChainMatchFinder : public WindowSlots {
 public:
     // 1 <= window <= kLargestChainWindow positions; keys holds kKeyCount
-    // entries, links 2 * window entries and heads 4 * window entries, of
-    // which each chain takes the largest power of two up to 2 * window.
+    // entries, links 4 * window entries, of which each chain takes the
+    // smallest power of two from window on, and heads 4 * window entries,
+    // of which each chain takes the largest power of two up to window, at
+    // least 2.
     ChainMatchFinder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
                      std::uint32_t* keys, std::uint16_t* links, std::uint16_t* heads)
         : WindowSlots(input, size, window),
           newest_of_key_(keys),
           short_links_(links),
-          long_links_(links + window),
-          head_bits_(head_bits(window)),
+          slot_mask_(ring_size(window) - 1),
+          long_links_(links + ring_size(window)),
+          head_shift_(32 - head_bits(window)),
           short_heads_(heads),
-          long_heads_(heads + (std::uint32_t{1} << head_bits_)) {}
+          long_heads_(heads + (std::uint32_t{1} << head_bits(window))) {}
 
     // Adds q, the position after the last one inserted (0 first; q + 1 < size).
     // Inline: it runs at nearly every position.
@@ -61,7 +65,8 @@ public:
         // still holds that position's nearest match, which only a search
         // reads.
         if (q != 0) newest_of_key_[newest_key_] = newest_ + 1;
-        const std::uint32_t slot = take_slot(q);
+        advance_to(q);
+        const std::uint32_t slot = q & slot_mask_;
         const std::uint8_t* here = input_ + q;
         const std::uint32_t bytes_left = size_ - q;
         if (bytes_left >= kShortPrefixLength) {
@@ -107,19 +112,23 @@ private:
     // The link of a position that joins no chain: 65536 back.
     static constexpr std::uint16_t kNoDistance = 0xFFFF;
 
-    // log2 of the heads of each chain: the largest power of two up to
-    // 2 * window.
+    // The slots of each chain's links.
+    static std::uint32_t ring_size(std::uint32_t window) {
+        std::uint32_t size = 1;
+        while (size < window) size *= 2;
+        return size;
+    }
+
+    // log2 of the heads of each chain.
     static std::uint32_t head_bits(std::uint32_t window) {
-        std::uint32_t bits = 0;
+        std::uint32_t bits = 1;
         while ((std::uint32_t{2} << bits) <= window) ++bits;
         return bits;
     }
 
     // The head that a chain's hash of some first bytes falls on: the hash's
-    // top head_bits_ bits.
-    std::uint32_t head_of(std::uint32_t bytes) const {
-        return static_cast<std::uint32_t>(std::uint64_t{bytes * 0x9E3779B1u} << head_bits_ >> 32);
-    }
+    // top bits.
+    std::uint32_t head_of(std::uint32_t bytes) const { return (bytes * 0x9E3779B1u) >> head_shift_; }
 
     // Puts q at the head of a chain; returns q's link to the old head.
     static std::uint16_t link_to_head(std::uint16_t& head, std::uint32_t q) {
@@ -131,7 +140,7 @@ private:
     // The older position that position (in the window) links to along a
     // chain; it may be outside the window, even below 0 (wrapped).
     std::uint32_t older(const std::uint16_t* links, std::uint32_t position) const {
-        return position - 1 - links[slot_of(position)];
+        return position - 1 - links[position & slot_mask_];
     }
 
     // Whether a position that older() gave is in the window.
@@ -142,8 +151,9 @@ private:
     std::uint32_t* newest_of_key_;
     std::uint32_t newest_key_ = 0;  // the key of the newest position
     std::uint16_t* short_links_;
+    std::uint32_t slot_mask_;
     std::uint16_t* long_links_;
-    std::uint32_t head_bits_;
+    std::uint32_t head_shift_;
     std::uint16_t* short_heads_;
     std::uint16_t* long_heads_;
     std::uint32_t match_count_ = 0;

@@ -30,10 +30,15 @@ public:
     bool holds(std::uint32_t link) const { return link >= lowest_link_; }
 
 protected:
-    // Makes q the newest position and returns its slot.
-    std::uint32_t take_slot(std::uint32_t q) {
+    // Makes q the newest position.
+    void advance_to(std::uint32_t q) {
         newest_ = q;
         lowest_link_ += q >= window_;
+    }
+
+    // Makes q the newest position and returns its slot.
+    std::uint32_t take_slot(std::uint32_t q) {
+        advance_to(q);
         const std::uint32_t slot = next_slot_;
         if (slot == 0) lap_start_ = q;
         next_slot_ = slot + 1 == window_ ? 0 : slot + 1;
