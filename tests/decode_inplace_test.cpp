@@ -97,7 +97,7 @@ bool watched_decode_in_place(const Bytes& block, std::uint32_t margin, const Byt
     WatchedStores stores{&watch};
     // The checked loop, so that a stream read after a store over it stays
     // inside the buffer; it loads and stores as decompress_fast does.
-    const std::size_t written = decode::decode_tokens<true>(in, buffer.data(), size, size, stores);
+    const std::size_t written = decode::decode_tokens<true>(in, buffer.data(), size, stores);
     if (!watch.late_load) {
         EXPECT_EQ(written, expected.size());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin()));

@@ -32,7 +32,7 @@
 // reads no bits, one of 32 or more keeps the low 32 bits of the offset; gamma
 // values keep their low 32 bits; offsets and lengths wrap in 32-bit
 // arithmetic; offset 0 copies each byte onto itself. When Checked is true
-// each of these, and every read past the block or write past the limit, is a
+// each of these, and every read past the block or write past the output, is a
 // failure.
 #pragma once
 
@@ -55,21 +55,22 @@ struct PlainStores {
 // decode_tokens' result when Checked and the block fails.
 inline constexpr std::size_t kDecodeFailed = ~std::size_t{0};
 
-// Decodes the stream read by `in` into output, which holds the header's
-// `size` bytes; when Checked, never writes at or past `limit` (<= size).
+// Decodes the stream read by `in` into output, which holds `size` bytes
+// (uncompressed_size, or less for the bounded decoder); when Checked, never
+// writes at or past size.
 // Returns the number of bytes written, or kDecodeFailed when Checked and the
 // block fails.
 template <bool Checked, class Words, class StoreHook>
 ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                                                std::uint8_t* const output, const std::size_t size,
-                                               const std::size_t limit, StoreHook& hook) {
+                                               StoreHook& hook) {
     std::size_t at = 0;
     // A Literal takes literal_bits bits, 1 + literal_width (the prefix
     // included); its byte is their value plus literal_adjust, literal_base -
     // 2^literal_width modulo 256.
     std::uint32_t literal_bits = 1;
     // Checked: a Literal is stored only below this, 0 until the first
-    // LiteralWidthChange (a Literal before it fails), then limit.
+    // LiteralWidthChange (a Literal before it fails), then size.
     [[maybe_unused]] std::size_t literal_limit = 0;
     std::uint8_t literal_adjust = 0xFF;
     std::uint32_t index_width = format::kInitialIndexWidth;
@@ -150,7 +151,7 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
             if (k >= 2) {
                 // NearByte from k - 1 back; last_offset stays.
                 if constexpr (Checked) {
-                    if (at == limit || k - 1 > at) return kDecodeFailed;
+                    if (at == size || k - 1 > at) return kDecodeFailed;
                 }
                 hook.before_store(at, at + 1, in);
                 if constexpr (StoreHook::kStores) output[at] = output[at - (k - 1)];
@@ -160,7 +161,7 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
             if (k == 1) {
                 // ZeroByte.
                 if constexpr (Checked) {
-                    if (at == limit) return kDecodeFailed;
+                    if (at == size) return kDecodeFailed;
                 }
                 store_byte(0);
                 continue;
@@ -169,7 +170,7 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                 // LiteralBlock: runs of 256 raw bytes while the continue bit is 1.
                 do {
                     if constexpr (Checked) {
-                        if (limit - at < format::kLiteralRunLength) return kDecodeFailed;
+                        if (size - at < format::kLiteralRunLength) return kDecodeFailed;
                     }
                     for (std::uint32_t i = 0; i < format::kLiteralRunLength / 4; ++i) {
                         const std::uint32_t four = in.read(32);
@@ -180,7 +181,7 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                 } while (in.read(1) != 0);
                 continue;
             }
-            literal_limit = limit;
+            literal_limit = size;
             if (in.read(1) != 0) {
                 // LiteralWidthChange to width 8, base 0.
                 literal_bits = 9;
@@ -216,7 +217,7 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
 
         // The copy shared by every back-reference.
         if constexpr (Checked) {
-            if (offset > at || length > limit - at) return kDecodeFailed;
+            if (offset > at || length > size - at) return kDecodeFailed;
         }
         if (wide_copy_fits(at, size, offset, length)) {
             hook.before_store(at, at + wide_copy_size(length), in);

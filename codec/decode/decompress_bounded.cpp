@@ -24,7 +24,7 @@ extern "C" ZELTRA_API std::uint32_t zeltra_decompress_bounded(const std::uint8_t
     format::BitReader<format::CheckedWords> in(
         format::CheckedWords(block + kBlockHeaderSize, block + block_size));
     decode::PlainStores stores;
-    const std::size_t written = decode::decode_tokens<true>(in, output, room, room, stores);
+    const std::size_t written = decode::decode_tokens<true>(in, output, room, stores);
     if (written == decode::kDecodeFailed) return 0;
     return decode::checked_result(header.checksum, header.uncompressed_size, output,
                                   static_cast<std::uint32_t>(written));

@@ -16,7 +16,7 @@ extern "C" ZELTRA_API std::uint32_t zeltra_decompress_fast(const std::uint8_t* b
         format::UncheckedWords(block + kBlockHeaderSize));
     decode::PlainStores stores;
     const std::size_t written = decode::decode_tokens<false>(
-        in, output, header.uncompressed_size, header.uncompressed_size, stores);
+        in, output, header.uncompressed_size, stores);
     return decode::checked_result(header.checksum, header.uncompressed_size, output,
                                   static_cast<std::uint32_t>(written));
 }

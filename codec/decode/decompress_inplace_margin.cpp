@@ -52,7 +52,7 @@ extern "C" ZELTRA_API std::uint32_t zeltra_decompress_inplace_margin(const std::
     format::BitReader<format::CheckedWords> in(
         format::CheckedWords(block + kBlockHeaderSize, block + block_size));
     MarginProbe probe(block);
-    if (decode::decode_tokens<true>(in, nullptr, size, size, probe) == decode::kDecodeFailed)
+    if (decode::decode_tokens<true>(in, nullptr, size, probe) == decode::kDecodeFailed)
         return kRefused;
 
     // The block must fit in the buffer (M >= block_size - size), and every

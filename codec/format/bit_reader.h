@@ -20,6 +20,7 @@
 // so a decoder's reader lives in registers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -76,24 +77,25 @@ private:
 class CheckedWords {
 public:
     CheckedWords(const std::uint8_t* position, const std::uint8_t* end)
-        : position_(position), end_(end) {}
+        : position_(position), left_(end - position) {}
 
     ZELTRA_ALWAYS_INLINE std::uint32_t next() {
-        if (end_ - position_ >= 4) {
-            const std::uint32_t word = load_word(position_);
+        std::uint32_t word = 0;
+        if (left_ >= 4) {
+            word = load_word(position_);
             position_ += 4;
-            return word;
         }
-        overrun_ = true;
-        return 0;
+        left_ -= 4;
+        return word;
     }
-    bool overrun() const { return overrun_; }
+    bool overrun() const { return left_ < 0; }
     const std::uint8_t* position() const { return position_; }
 
 private:
     const std::uint8_t* position_;
-    const std::uint8_t* end_;
-    bool overrun_ = false;
+    // Bytes from position_ to the end, less 4 for every word handed out
+    // past it: negative once one has been.
+    std::ptrdiff_t left_;
 };
 
 // The interleaved gamma code, 8 bits (4 pairs) at a time. Entry for the
