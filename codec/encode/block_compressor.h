@@ -129,9 +129,8 @@ private:
     // Inserts first to last, leaving out positions whose key would need a
     // byte beyond the input.
     void insert_positions(std::uint32_t first, std::uint32_t last) {
-        for (std::uint32_t q = first; q <= last && q + 1 < size_; ++q) {
-            search_.insert(q);
-        }
+        if (last + 1 >= size_) last = size_ - 2;  // run() has at least 6 bytes
+        for (std::uint32_t q = first; q <= last; ++q) search_.insert(q);
     }
 
     void full_step(std::uint32_t p) {
