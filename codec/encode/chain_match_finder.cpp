@@ -28,7 +28,7 @@ void ChainMatchFinder::find_matches(std::uint32_t shortest) {
     std::uint32_t position = s;
     std::uint32_t longest = shortest - 1;
     if (shortest <= 2) {
-        const std::uint32_t link = newest_of_key_[newest_key_];
+        const std::uint32_t link = nearest_of_newest_;
         if (!holds(link)) return;
         position = link - 1;
         longest = agreement(here, input_ + position, 2, limit);

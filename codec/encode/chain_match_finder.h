@@ -2,8 +2,9 @@
 // keeping trees: cheaper for small windows, where chains are short and
 // most positions are inserted without ever being searched.
 //
-// The newest position of each two-byte key gives the nearest match; the key
-// table learns a position when the next one is inserted. Every
+// The newest position of each two-byte key gives the nearest match: a
+// position takes its key's place in the key table when it is inserted, and
+// the finder keeps what was there for the search at it. Every
 // position links to the nearest older one of the same hash of three bytes
 // and of the same hash of four bytes. Inserting a position only links it;
 // the walks happen when its matches are asked for. When the nearest match
@@ -61,10 +62,6 @@ public:
     // Adds q, the position after the last one inserted (0 first; q + 1 < size).
     // Inline: it runs at nearly every position.
     void insert(std::uint32_t q) {
-        // The key table learns the last position only now: until then it
-        // still holds that position's nearest match, which only a search
-        // reads.
-        if (q != 0) newest_of_key_[newest_key_] = newest_ + 1;
         advance_to(q);
         const std::uint32_t slot = q & slot_mask_;
         const std::uint8_t* here = input_ + q;
@@ -73,12 +70,12 @@ public:
             const std::uint32_t four_bytes = std::uint32_t{here[0]} | std::uint32_t{here[1]} << 8 |
                                              std::uint32_t{here[2]} << 16 |
                                              std::uint32_t{here[3]} << 24;
-            newest_key_ = four_bytes & 0xFFFF;
+            take_key_place(four_bytes & 0xFFFF, q);
             short_links_[slot] = link_to_head(short_heads_[head_of(four_bytes & 0xFFFFFF)], q);
             long_links_[slot] = link_to_head(long_heads_[head_of(four_bytes)], q);
             return;
         }
-        newest_key_ = key_at(input_, q);
+        take_key_place(key_at(input_, q), q);
         // Positions without the bytes of a hash left join no chain of it;
         // no later position can agree with them in that many bytes.
         long_links_[slot] = kNoDistance;
@@ -109,6 +106,12 @@ public:
     }
 
 private:
+    // Puts q in the key table, keeping the link to its nearest match.
+    void take_key_place(std::uint32_t key, std::uint32_t q) {
+        nearest_of_newest_ = newest_of_key_[key];
+        newest_of_key_[key] = q + 1;
+    }
+
     // The link of a position that joins no chain: 65536 back.
     static constexpr std::uint16_t kNoDistance = 0xFFFF;
 
@@ -149,7 +152,7 @@ private:
     std::uint32_t next_agreeing(std::uint32_t position, std::uint32_t length) const;
 
     std::uint32_t* newest_of_key_;
-    std::uint32_t newest_key_ = 0;  // the key of the newest position
+    std::uint32_t nearest_of_newest_ = kNoLink;  // the newest position's nearest match
     std::uint16_t* short_links_;
     std::uint32_t slot_mask_;
     std::uint16_t* long_links_;
