@@ -93,18 +93,24 @@ public:
         }
         for (;;) {
             if (consider(position, length)) return !undecided_;
-            // The next candidate that raises the length, as a link.
-            const std::uint32_t ceiling = length_ceiling(length, limit_);
+            // The next candidate that raises the length, as a link. Lengths
+            // grow while below limit - 4; a match that ends before that and
+            // before kTreeKeyLength needs no ceiling.
             std::uint32_t next = kNoLink;
             std::uint32_t next_length = 0;
-            if (ceiling > length) {
+            if (limit_ >= 4 && length < limit_ - 4) {
                 if (length < kTreeKeyLength) {
                     while (index < count && matches[index].length <= length) ++index;
                     if (index < count) {
                         next = matches[index].position + 1;
-                        next_length = length_of(matches[index], ceiling);
+                        next_length = matches[index].length;
+                        if (next_length >= kTreeKeyLength || next_length >= limit_ - 4) {
+                            next_length =
+                                length_of(matches[index], length_ceiling(length, limit_));
+                        }
                     }
                 } else {
+                    const std::uint32_t ceiling = length_ceiling(length, limit_);
                     next = nearest_longer_of_same_key(position, length);
                     if (next != kNoLink) {
                         next_length = agreement(here_, input_ + (next - 1), length + 1, ceiling);
