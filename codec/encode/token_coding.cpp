@@ -105,7 +105,14 @@ void code_single_byte(format::BitWriter& writer, CoderState& state, const std::u
 
 void code_match(format::BitWriter& writer, CoderState& state, std::uint32_t offset,
                 std::uint32_t length) {
+    // Fields are put together and written at once where they fit 32 bits.
+    using format::BitWriter;
     if (offset == state.last_offset) {
+        if (length < 1u << 14) {
+            const BitWriter::Field code = BitWriter::gamma_field(length);
+            writer.write_bits(kRepeatMatchPrefix << code.count | code.bits, 4 + code.count);
+            return;
+        }
         writer.write_bits(kRepeatMatchPrefix, 4);
         writer.write_gamma(length);
         return;
@@ -116,9 +123,18 @@ void code_match(format::BitWriter& writer, CoderState& state, std::uint32_t offs
         return;
     }
     const std::uint32_t width = state.index_width;
-    writer.write_bits(0b01, 2);
-    writer.write_gamma((offset >> width) + kMatchClassBase);
-    writer.write_bits(offset & ((1u << width) - 1), width);
+    const std::uint32_t match_class = (offset >> width) + kMatchClassBase;
+    const std::uint32_t low_bits = offset & ((1u << width) - 1);
+    // Classes below 2^10 with up to 10 low bits: 2 + 18 + 10 bits.
+    if (match_class < 1u << 10 && width <= 10) {
+        const BitWriter::Field code = BitWriter::gamma_field(match_class);
+        writer.write_bits((0b01u << code.count | code.bits) << width | low_bits,
+                          2 + code.count + width);
+    } else {
+        writer.write_bits(0b01, 2);
+        writer.write_gamma(match_class);
+        writer.write_bits(low_bits, width);
+    }
     writer.write_gamma(length - format::offset_bias(offset));
 }
 

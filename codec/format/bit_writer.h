@@ -34,21 +34,36 @@ public:
 
     void write_bit(std::uint32_t bit) { write_bits(bit, 1); }
 
+    // The most bits below the leading 1 that gamma_field() takes.
+    static constexpr std::uint32_t kFieldGammaBits = 15;
+
+    // The interleaved gamma code of value >= 2 with at most kFieldGammaBits
+    // bits below its leading 1, as one field: its bits and their count.
+    struct Field {
+        std::uint32_t bits;
+        std::uint32_t count;
+    };
+    static Field gamma_field(std::uint32_t value) {
+        const auto below = static_cast<std::uint32_t>(31 - __builtin_clz(value));
+        // Each bit below the leading 1 spread to every other place, the
+        // continue bits in the places between.
+        std::uint32_t spread = value & ((1u << below) - 1);
+        spread = (spread | spread << 8) & 0x00FF00FF;
+        spread = (spread | spread << 4) & 0x0F0F0F0F;
+        spread = (spread | spread << 2) & 0x33333333;
+        spread = (spread | spread << 1) & 0x55555555;
+        const std::uint32_t count = 2 * below;
+        const std::uint32_t more = 0x55555555u & ((1u << count) - 1) & ~1u;
+        return {spread << 1 | more, count};
+    }
+
     // Interleaved gamma code of value >= 2: each bit below the leading 1,
     // followed by 1 when another bit follows and 0 after the last.
     void write_gamma(std::uint32_t value) {
         int bit = 31 - __builtin_clz(value);
-        if (bit <= 15) {
-            // Up to 15 bits in one field: each spread to every other place,
-            // the continue bits in the places between.
-            std::uint32_t spread = value & ((1u << bit) - 1);
-            spread = (spread | spread << 8) & 0x00FF00FF;
-            spread = (spread | spread << 4) & 0x0F0F0F0F;
-            spread = (spread | spread << 2) & 0x33333333;
-            spread = (spread | spread << 1) & 0x55555555;
-            const auto count = static_cast<std::uint32_t>(2 * bit);
-            const std::uint32_t more = 0x55555555u & ((1u << count) - 1) & ~1u;
-            write_bits(spread << 1 | more, count);
+        if (bit <= static_cast<int>(kFieldGammaBits)) {
+            const Field field = gamma_field(value);
+            write_bits(field.bits, field.count);
             return;
         }
         while (--bit >= 0) {
