@@ -36,8 +36,8 @@ std::uint32_t nearest_same_byte(const std::uint8_t* input, std::uint32_t p,
         std::uint64_t near, far;
         std::memcpy(&near, input + p - 8, 8);
         std::memcpy(&far, input + p - 16, 8);
-        const std::uint64_t ones = 0x0101010101010101u;
-        const auto flag_equal = [ones, byte](std::uint64_t bytes) {
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        const auto flag_equal = [byte](std::uint64_t bytes) {
             const std::uint64_t difference = __builtin_bswap64(bytes) ^ (ones * byte);
             return (difference - ones) & ~difference & (ones << 7);
         };
