@@ -33,7 +33,10 @@
 // values keep their low 32 bits; offsets and lengths wrap in 32-bit
 // arithmetic; offset 0 copies each byte onto itself. When Checked is true
 // each of these, and every read past the block or write past the output, is a
-// failure.
+// failure. A gamma value too wide fails the block when the loop ends rather
+// than at its Match: the wrapped value it gives goes through the same checks
+// as any other, so decoding on stays inside the buffers, and no Match pays
+// for the test.
 #pragma once
 
 #include <cstddef>
@@ -75,6 +78,7 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
     std::uint8_t literal_adjust = 0xFF;
     std::uint32_t index_width = format::kInitialIndexWidth;
     std::uint32_t last_offset = format::kInitialLastOffset;
+    // Checked: a gamma value had more than 31 data bits.
     bool too_wide = false;
     // Bits a Match with a class value of 3 or more is sure to find in the
     // stream from its start.
@@ -140,9 +144,6 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                 // 3 from 65536.
                 length += (offset <= 127 ? 4u : 0u) + (offset >= 0x27F) + (offset >= 0x37FF) +
                           (offset >= 0x10000);
-            }
-            if constexpr (Checked) {
-                if (too_wide) return kDecodeFailed;
             }
         } else if ((head >> 61) != 0) {
             // 001 and a 4-bit code k.
@@ -230,7 +231,7 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
     }
 
     if constexpr (Checked) {
-        if (in.overrun()) return kDecodeFailed;
+        if (in.overrun() || too_wide) return kDecodeFailed;
     }
     return at;
 }
