@@ -140,10 +140,7 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                     length = in.read_gamma(too_wide);
                 }
                 last_offset = offset;
-                // Band bias: 4 up to 127, then 0, 1 from 639, 2 from 14335,
-                // 3 from 65536.
-                length += (offset <= 127 ? 4u : 0u) + (offset >= 0x27F) + (offset >= 0x37FF) +
-                          (offset >= 0x10000);
+                length += format::offset_bias(offset);
             }
         } else if ((head >> 61) != 0) {
             // 001 and a 4-bit code k.

@@ -74,21 +74,18 @@ inline void write_header(std::uint8_t* block, std::uint32_t uncompressed_size,
 }
 
 // Length bias of a Match, by the band its offset falls in: the length code
-// plus this is the length. Tested from the far band down.
+// plus this is the length. 4 up to 127, then 0, 1 from 639, 2 from 14335, 3
+// from 65536; summed without a branch, as the band is hard to predict.
 inline std::uint32_t offset_bias(std::uint32_t offset) {
-    if (offset >= 0x10000) return 3;
-    if (offset >= 0x37FF) return 2;
-    if (offset >= 0x27F) return 1;
-    if (offset > 127) return 0;
-    return 4;
+    return (offset <= 127 ? 4u : 0u) + std::uint32_t{offset >= 0x27F} +
+           std::uint32_t{offset >= 0x37FF} + std::uint32_t{offset >= 0x10000};
 }
 
 // Bits of the interleaved gamma code of value >= 2: two per bit below the
-// leading 1.
+// leading 1; 0 for 0 and 1, without a branch.
 inline std::uint32_t gamma_code_bits(std::uint32_t value) {
-    if (value < 2) return 0;
 #if defined(__GNUC__)
-    return 2 * (31 - static_cast<std::uint32_t>(__builtin_clz(value)));
+    return 2 * (31 - static_cast<std::uint32_t>(__builtin_clz(value | 1)));
 #else
     std::uint32_t bits = 0;
     for (; value > 1; value >>= 1) bits += 2;
