@@ -42,6 +42,9 @@ struct Watch {
 // loop stops soon.
 class WatchedWords {
 public:
+    // Loads each word when decompress_fast does.
+    static constexpr bool kReadsAhead = false;
+
     WatchedWords(const std::uint8_t* position, const Bytes& buffer, Watch& watch)
         : position_(position), buffer_(buffer.data()), end_(buffer.data() + buffer.size()),
           watch_(&watch) {}

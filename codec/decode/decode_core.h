@@ -91,7 +91,7 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
     };
 
     for (;;) {
-        in.ensure(12);
+        in.ensure_token_head();
         const std::uint64_t head = in.peek();
         if (static_cast<std::int64_t>(head) < 0) {
             // 1: Literal.

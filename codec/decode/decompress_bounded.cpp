@@ -21,8 +21,8 @@ extern "C" ZELTRA_API std::uint32_t zeltra_decompress_bounded(const std::uint8_t
 
     const std::uint32_t room =
         capacity < header.uncompressed_size ? capacity : header.uncompressed_size;
-    format::BitReader<format::CheckedWords> in(
-        format::CheckedWords(block + kBlockHeaderSize, block + block_size));
+    format::BitReader<format::BlockWords> in(
+        format::BlockWords(block + kBlockHeaderSize, block + block_size));
     decode::PlainStores stores;
     const std::size_t written = decode::decode_tokens<true>(in, output, room, stores);
     if (written == decode::kDecodeFailed) return 0;

@@ -58,8 +58,15 @@ ZELTRA_ALWAYS_INLINE std::uint32_t load_word(const std::uint8_t* p) {
 #endif
 }
 
+// The 64 stream bits of the two words at p, the first word's highest first.
+ZELTRA_ALWAYS_INLINE std::uint64_t load_pair(const std::uint8_t* p) {
+    return std::uint64_t{load_word(p)} << 32 | load_word(p + 4);
+}
+
 class UncheckedWords {
 public:
+    static constexpr bool kReadsAhead = false;
+
     explicit UncheckedWords(const std::uint8_t* position) : position_(position) {}
 
     ZELTRA_ALWAYS_INLINE std::uint32_t next() {
@@ -76,6 +83,8 @@ private:
 
 class CheckedWords {
 public:
+    static constexpr bool kReadsAhead = false;
+
     CheckedWords(const std::uint8_t* position, const std::uint8_t* end)
         : position_(position), left_(end - position) {}
 
@@ -91,11 +100,30 @@ public:
     bool overrun() const { return left_ < 0; }
     const std::uint8_t* position() const { return position_; }
 
+    // Reading ahead: whether the next two words lie inside the block, those
+    // two words, and a move past whole words.
+    ZELTRA_ALWAYS_INLINE bool pair_ready() const { return left_ >= 8; }
+    ZELTRA_ALWAYS_INLINE std::uint64_t pair() const { return load_pair(position_); }
+    ZELTRA_ALWAYS_INLINE void advance(std::uint32_t bytes) {
+        position_ += bytes;
+        left_ -= bytes;
+    }
+
 private:
     const std::uint8_t* position_;
     // Bytes from position_ to the end, less 4 for every word handed out
     // past it: negative once one has been.
     std::ptrdiff_t left_;
+};
+
+// CheckedWords for a decoder that is told where the block ends, and so may
+// load any word of it before the stream needs it: the bounded decoder. (The
+// in-place margin walks the stream with CheckedWords itself, which loads
+// words just when decompress_fast does.)
+class BlockWords : public CheckedWords {
+public:
+    static constexpr bool kReadsAhead = true;
+    using CheckedWords::CheckedWords;
 };
 
 // The interleaved gamma code, 8 bits (4 pairs) at a time. Entry for the
@@ -175,7 +203,27 @@ public:
         if (count_ < n) refill();
     }
 
-    // The unread bits, left-aligned; the bits past available() are 0.
+    // Makes the 12 bits of a token's head available. A reader whose words
+    // may be loaded early instead tops the buffer up to 32 bits or more
+    // without a branch while two whole words remain: which tokens need a
+    // load is hard to predict, so testing for it costs more than loading.
+    ZELTRA_ALWAYS_INLINE void ensure_token_head() {
+        if constexpr (Words::kReadsAhead) {
+            if (ZELTRA_LIKELY(words_.pair_ready())) {
+                // The bits merged in below the count ones may already be
+                // there, from the last merge: they are the same bits.
+                bits_ |= words_.pair() >> count_;
+                const std::uint32_t step = (63 - count_) & ~31u;
+                words_.advance(step >> 3);
+                count_ += step;
+                return;
+            }
+        }
+        ensure(12);
+    }
+
+    // The unread bits, left-aligned; the bits past available() are 0, or
+    // the stream's next bits after ensure_token_head.
     std::uint64_t peek() const { return bits_; }
     std::uint32_t available() const { return count_; }
 
