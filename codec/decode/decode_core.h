@@ -3,9 +3,10 @@
 //
 // One template: Checked = false trusts the block, as decompress_fast does (no
 // test survives in its machine code); Checked = true adds the checks of
-// decompress_bounded and reads through CheckedWords. A StoreHook sees every
-// store before it is made (its begin and end in the output and the reader,
-// so where the stream has been read to); with kStores false the loop only
+// decompress_bounded and reads through CheckedWords or BlockWords (which
+// loads ahead). A StoreHook sees every store before it is made (its begin
+// and end in the output and the reader, so where the stream has been read
+// to); with kStores false the loop only
 // reports them and writes nothing, which is how the in-place margin is
 // measured on exactly the stores and loads that decompress_fast makes. The
 // prefix tree, the coder state and the copies are written out once.

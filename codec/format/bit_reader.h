@@ -6,13 +6,14 @@
 // A word is loaded only when the caller asks for more bits than the buffer
 // holds (ensure), never ahead of need, so a reader whose caller asks only
 // for bits the stream will consume never loads a word past the one that
-// holds the EndMarker's last bit.
+// holds the EndMarker's last bit. The one exception is a reader that knows
+// where the block ends (BlockWords): it loads ahead inside the block.
 //
 // Where the words come from is a policy:
 // - UncheckedWords trusts the block and loads wherever it is told.
-// - CheckedWords loads only words that lie wholly inside [begin, end); past
-//   the end it hands out zero words and records the overrun, which the
-//   caller turns into a failure. Zero bits always lead a decoder to an
+// - CheckedWords and BlockWords load only words that lie wholly inside
+//   [begin, end); past the end they hand out zero words and record the
+//   overrun, which the caller turns into a failure. Zero bits always lead a decoder to an
 //   EndMarker (or a failure) within a few tokens, so the caller need not
 //   test after every load.
 //
