@@ -174,8 +174,13 @@ inline constexpr GammaTable kGammaTable = make_gamma_table();
 
 // Gamma codes of up to 6 pairs, by the next 12 bits: the bits the code
 // takes in bits 0-7 (so that an entry can serve as a shift count as it
-// stands) and the value (up to 127) in bits 8-14, or 0 when none of the 6
-// pairs has a continue bit of 0.
+// stands) and the value (up to 127) in bits 8-14, or kNoShortGamma when
+// none of the 6 pairs has a continue bit of 0: a bit count of 64, which no
+// buffer holds, so that a caller that adds up the bits a token takes and
+// compares them with the available ones rejects it with the same test, and
+// which a shift count masked to 6 bits turns into 0.
+inline constexpr std::uint32_t kNoShortGamma = 64;
+
 struct ShortGammaTable {
     std::uint16_t entry[4096];
 };
@@ -184,9 +189,8 @@ constexpr ShortGammaTable make_short_gamma_table() {
     ShortGammaTable table{};
     for (std::uint32_t bits = 0; bits < 4096; ++bits) {
         const GammaStart start = read_gamma_start(bits, 6);
-        if (start.stop)
-            table.entry[bits] =
-                static_cast<std::uint16_t>((1u << start.pairs | start.data) << 8 | 2 * start.pairs);
+        table.entry[bits] = static_cast<std::uint16_t>(
+            start.stop ? (1u << start.pairs | start.data) << 8 | 2 * start.pairs : kNoShortGamma);
     }
     return table;
 }
@@ -285,7 +289,7 @@ public:
     // up to 6 pairs (all but the longest lengths) from one table read.
     ZELTRA_ALWAYS_INLINE std::uint32_t take_gamma12(bool& too_wide) {
         const std::uint32_t entry = kShortGammaTable.entry[bits_ >> 52];
-        if (ZELTRA_LIKELY(entry != 0)) {
+        if (ZELTRA_LIKELY(entry != kNoShortGamma)) {
             skip(entry & 0xFF);
             return entry >> 8;
         }
@@ -304,11 +308,11 @@ public:
                                                std::uint32_t& class_value, std::uint32_t& low,
                                                std::uint32_t& length_code) {
         const std::uint32_t class_entry = kShortGammaTable.entry[bits_ >> 50 & 0xFFF];
-        const std::uint64_t rest = bits_ << (2 + index_width) << (class_entry & 0xFF);
+        const std::uint64_t rest = bits_ << (2 + index_width) << (class_entry & 63);
         const std::uint32_t length_entry = kShortGammaTable.entry[rest >> 52];
         const std::uint32_t head = 2 + (class_entry & 0xFF);
         const std::uint32_t taken = head + index_width + (length_entry & 0xFF);
-        if ((class_entry == 0) | (length_entry == 0) | (taken > count_)) return false;
+        if (taken > count_) return false;
         class_value = class_entry >> 8;
         low = static_cast<std::uint32_t>(bits_ << head >> (64 - index_width));
         length_code = length_entry >> 8;
@@ -330,7 +334,7 @@ public:
                                               std::uint32_t& class_value, std::uint32_t& low) {
         const std::uint32_t entry = kShortGammaTable.entry[bits_ >> 50 & 0xFFF];
         std::uint32_t head = 2 + (entry & 0xFF);
-        if (entry != 0 && head + index_width + 12 <= count_) {
+        if (head + index_width + 12 <= count_) {
             class_value = entry >> 8;
         } else {
             head = match_head_bits();
