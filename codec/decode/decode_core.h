@@ -6,10 +6,10 @@
 // decompress_bounded and reads through CheckedWords or BlockWords (which
 // loads ahead). A StoreHook sees every store before it is made (its begin
 // and end in the output and the reader, so where the stream has been read
-// to); with kStores false the loop only
-// reports them and writes nothing, which is how the in-place margin is
-// measured on exactly the stores and loads that decompress_fast makes. The
-// prefix tree, the coder state and the copies are written out once.
+// to); with kStores false the loop only reports them and writes nothing,
+// which is how the in-place margin is measured on exactly the stores and
+// loads that decompress_fast makes. The prefix tree, the coder state and
+// the copies are written out once.
 //
 // Reading. A word is loaded only when the stream is known to reach it. At
 // the start of every token at least 12 bits are made available: the stream

@@ -13,9 +13,9 @@
 // - UncheckedWords trusts the block and loads wherever it is told.
 // - CheckedWords and BlockWords load only words that lie wholly inside
 //   [begin, end); past the end they hand out zero words and record the
-//   overrun, which the caller turns into a failure. Zero bits always lead a decoder to an
-//   EndMarker (or a failure) within a few tokens, so the caller need not
-//   test after every load.
+//   overrun, which the caller turns into a failure. Zero bits always lead a
+//   decoder to an EndMarker (or a failure) within a few tokens, so the
+//   caller need not test after every load.
 //
 // Every member is inline and none takes the reader's address out of line,
 // so a decoder's reader lives in registers.
@@ -101,16 +101,7 @@ public:
     bool overrun() const { return left_ < 0; }
     const std::uint8_t* position() const { return position_; }
 
-    // Reading ahead: whether the next two words lie inside the block, those
-    // two words, and a move past whole words.
-    ZELTRA_ALWAYS_INLINE bool pair_ready() const { return left_ >= 8; }
-    ZELTRA_ALWAYS_INLINE std::uint64_t pair() const { return load_pair(position_); }
-    ZELTRA_ALWAYS_INLINE void advance(std::uint32_t bytes) {
-        position_ += bytes;
-        left_ -= bytes;
-    }
-
-private:
+protected:
     const std::uint8_t* position_;
     // Bytes from position_ to the end, less 4 for every word handed out
     // past it: negative once one has been.
@@ -125,6 +116,15 @@ class BlockWords : public CheckedWords {
 public:
     static constexpr bool kReadsAhead = true;
     using CheckedWords::CheckedWords;
+
+    // Whether the next two words lie inside the block, those two words, and
+    // a move past whole words.
+    ZELTRA_ALWAYS_INLINE bool pair_ready() const { return left_ >= 8; }
+    ZELTRA_ALWAYS_INLINE std::uint64_t pair() const { return load_pair(position_); }
+    ZELTRA_ALWAYS_INLINE void advance(std::uint32_t bytes) {
+        position_ += bytes;
+        left_ -= bytes;
+    }
 };
 
 // The interleaved gamma code, 8 bits (4 pairs) at a time. Entry for the
