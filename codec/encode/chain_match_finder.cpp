@@ -1,18 +1,8 @@
 #include "codec/encode/chain_match_finder.h"
 
-#include <cstring>
+#include "codec/format/block_format.h"
 
 namespace zeltra::encode {
-
-namespace {
-
-std::uint32_t load32(const std::uint8_t* bytes) {
-    std::uint32_t value;
-    std::memcpy(&value, bytes, 4);
-    return value;
-}
-
-}  // namespace
 
 void ChainMatchFinder::find_matches(std::uint32_t shortest) {
     match_count_ = 0;
@@ -57,7 +47,8 @@ void ChainMatchFinder::find_matches(std::uint32_t shortest) {
     std::uint32_t count = match_count_;
     for (; in_window(position); position = older(long_links_, position)) {
         const std::uint8_t* there = input_ + position;
-        if (load32(there + longest - 3) != load32(here + longest - 3)) continue;
+        if (format::load_le32(there + longest - 3) != format::load_le32(here + longest - 3))
+            continue;
         const std::uint32_t length = agreement(here, there, 0, limit);
         if (length <= longest) continue;
         matches_[count++] = {position, length};
