@@ -1,31 +1,21 @@
-// Frame sources and sinks over file descriptors. System errors are thrown as
+// Reading and writing file descriptors whole. System errors are thrown as
 // std::runtime_error with the system's reason.
 #pragma once
 
-#include "frame/byte_stream.h"
+#include <cstddef>
+#include <cstdint>
 
 namespace zeltra::cli {
 
 [[noreturn]] void throw_system_error();
 
-class DescriptorSource : public frame::ByteSource {
-public:
-    explicit DescriptorSource(int descriptor);
-    std::size_t read(std::uint8_t* buffer, std::size_t size) override;
-    std::uint64_t skip(std::uint64_t size) override;
+// Reads up to size bytes; fewer only at the end of the input.
+std::size_t read_fully(int descriptor, std::uint8_t* buffer, std::size_t size);
 
-private:
-    int descriptor_;
-    bool seekable_;
-};
+void write_fully(int descriptor, const std::uint8_t* data, std::size_t size);
 
-class DescriptorSink : public frame::ByteSink {
-public:
-    explicit DescriptorSink(int descriptor) : descriptor_(descriptor) {}
-    void write(const std::uint8_t* data, std::size_t size) override;
-
-private:
-    int descriptor_;
-};
+// Passes over up to size bytes, seeking in a regular file; returns how many
+// there were.
+std::uint64_t skip_bytes(int descriptor, std::uint64_t size);
 
 }  // namespace zeltra::cli

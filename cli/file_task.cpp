@@ -14,12 +14,10 @@
 #include <cstring>
 
 #include "cli/fd_stream.h"
+#include "cli/frame_stream.h"
 #include "cli/messages.h"
 #include "cli/progress_line.h"
 #include "cli/temporary_output.h"
-#include "frame/frame_error.h"
-#include "frame/frame_reader.h"
-#include "frame/frame_writer.h"
 
 namespace zeltra::cli {
 namespace {
@@ -122,31 +120,20 @@ void check_before_start(const Options& options, const Input& input, const Destin
     if (same_file(existing, input.status())) throw TaskError(input.name(), "input and output are the same file");
 }
 
-struct Outcome {
-    std::uint64_t content = 0;
-    std::uint64_t framed = 0;
-    std::uint64_t blocks = 0;
-    std::uint64_t frames = 0;
-    std::uint64_t checksum = 0;
-};
-
-Outcome run_frame_code(const Options& options, Input& input, frame::ByteSink* sink, ProgressLine& progress) {
-    DescriptorSource source(input.descriptor());
-    const frame::ProgressFunction report = [&progress](std::uint64_t content, std::uint64_t framed) {
+Outcome run_frame_code(const Options& options, Input& input, int output, ProgressLine& progress) {
+    const ProgressFunction report = [&progress](std::uint64_t content, std::uint64_t framed) {
         progress.update(content, framed);
     };
-    Outcome outcome;
-    if (options.mode == Mode::compress) {
-        const frame::CompressSettings settings{options.level, options.block_size, options.threads};
-        const frame::FrameTotals totals = frame::compress_frame(source, *sink, settings, input.size_left(), report);
-        outcome = {totals.content_size, totals.frame_size, totals.blocks, 1, 0};
-    } else {
-        const frame::ReadTotals totals = options.mode == Mode::list
-                                             ? frame::list_frames(source)
-                                             : frame::decompress_frames(source, sink, options.threads, report);
-        outcome = {totals.content_size, totals.frame_size, totals.blocks, totals.frames, totals.checksum};
+    switch (options.mode) {
+    case Mode::compress:
+        return compress_stream(input.descriptor(), output,
+                               CompressSettings{options.level, options.block_size, options.threads},
+                               input.size_left(), report);
+    case Mode::list:
+        return list_stream(input.descriptor());
+    default:
+        return decompress_stream(input.descriptor(), output, options.threads, report);
     }
-    return outcome;
 }
 
 void print_list_line(const Outcome& outcome, const std::string& name) {
@@ -195,18 +182,18 @@ void process(const Options& options, const std::string& name) {
 
     ProgressLine progress(progress_wanted(options), input.name(), input.size_left(), options.mode == Mode::compress);
     std::optional<TemporaryOutput> temporary;
-    std::optional<DescriptorSink> sink;
+    int output = -1;
     if (destination.kind == Destination::file) {
         try {
             temporary.emplace(destination.path);
         } catch (const std::runtime_error& error) {
             throw TaskError(destination.path, error.what());
         }
-        sink.emplace(temporary->descriptor());
+        output = temporary->descriptor();
     } else if (destination.kind == Destination::standard_output) {
-        sink.emplace(STDOUT_FILENO);
+        output = STDOUT_FILENO;
     }
-    const Outcome outcome = run_frame_code(options, input, sink ? &*sink : nullptr, progress);
+    const Outcome outcome = run_frame_code(options, input, output, progress);
     progress.clear();
     if (temporary) {
         try {

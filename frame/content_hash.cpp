@@ -1,6 +1,8 @@
 #include "frame/content_hash.h"
 
-#define XXH_STATIC_LINKING_ONLY
+// The header's inline form: the library carries its own copy of XXH64, so
+// that its users need not install libxxhash, and exports none of its names.
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 namespace zeltra::frame {
@@ -9,7 +11,9 @@ struct ContentHash::State {
     XXH64_state_t xxh;
 };
 
-ContentHash::ContentHash() : state_(std::make_unique<State>()) { XXH64_reset(&state_->xxh, 0); }
+ContentHash::ContentHash() : state_(std::make_unique<State>()) { reset(); }
+
+void ContentHash::reset() { XXH64_reset(&state_->xxh, 0); }
 
 ContentHash::~ContentHash() = default;
 

@@ -14,6 +14,7 @@ public:
     ContentHash(const ContentHash&) = delete;
     ContentHash& operator=(const ContentHash&) = delete;
 
+    void reset();
     void update(const std::uint8_t* data, std::size_t size);
     std::uint64_t digest() const;
 

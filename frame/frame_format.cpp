@@ -1,19 +1,24 @@
 #include "frame/frame_format.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "frame/little_endian.h"
 
 namespace zeltra::frame {
 
-std::size_t encode_header(const FrameHeader& header, std::uint8_t* out) {
-    std::memcpy(out, kMagic, sizeof kMagic);
+size_t encode_header(const FrameHeader& header, uint8_t* out) {
+    memcpy(out, kMagic, sizeof kMagic);
     out[4] = kVersion;
-    out[5] = header.content_size ? kFlagContentSize : 0;
+    out[5] = header.has_content_size ? kFlagContentSize : 0;
     store_le32(out + 6, header.block_size);
-    if (!header.content_size) return kHeaderBaseSize;
-    store_le64(out + kHeaderBaseSize, *header.content_size);
+    if (!header.has_content_size) return kHeaderBaseSize;
+    store_le64(out + kHeaderBaseSize, header.content_size);
     return kMaxHeaderSize;
+}
+
+void encode_trailer(uint64_t checksum, uint8_t* out) {
+    store_le32(out, kEndMark);
+    store_le64(out + kBlockPrefixSize, checksum);
 }
 
 }  // namespace zeltra::frame

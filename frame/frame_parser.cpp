@@ -1,107 +1,169 @@
 #include "frame/frame_parser.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "codec/zeltra.h"
-#include "frame/frame_error.h"
 #include "frame/little_endian.h"
 
 namespace zeltra::frame {
 
-std::string damaged_block(const BlockEntry& block) {
-    return "damaged block " + std::to_string(block.number) + " at byte " + std::to_string(block.offset);
+FrameParser::Step FrameParser::fail(Fault fault, uint32_t value) {
+    fault_ = fault;
+    fault_value_ = value;
+    return Step::fault;
 }
 
-void FrameParser::read_exact(std::uint8_t* buffer, std::size_t size) {
-    const std::size_t got = input_.read(buffer, size);
-    offset_ += got;
-    if (got < size) throw FrameError("unexpected end of file");
+Fault FrameParser::refuse(Fault fault) {
+    fail(fault);
+    return fault;
 }
 
-bool FrameParser::begin_frame() {
-    std::uint8_t magic[sizeof kMagic];
-    const std::size_t got = input_.read(magic, sizeof magic);
-    offset_ += got;
-    if (got == 0 && frames_ > 0) return false;
-    if (got < sizeof magic || std::memcmp(magic, kMagic, sizeof magic) != 0) {
-        throw FrameError(frames_ == 0 ? "not a zeltra file" : "trailing data after the end of the frame");
+void FrameParser::expect(Field field, size_t size) {
+    field_ = field;
+    field_size_ = 0;
+    field_want_ = size;
+}
+
+uint64_t FrameParser::wanted() const {
+    if (field_ == Field::payload) return payload_left_;
+    return field_want_ > field_size_ ? field_want_ - field_size_ : 1;
+}
+
+FrameParser::Step FrameParser::read(const uint8_t* data, size_t size, size_t* used) {
+    *used = 0;
+    if (fault_ != Fault::none) return Step::fault;
+    if (field_ == Field::block_end) return fail(Fault::invalid_argument);
+    if (field_ == Field::payload) {
+        const size_t n = payload_left_ < size ? static_cast<size_t>(payload_left_) : size;
+        skip_payload(n);
+        *used = n;
+        if (payload_left_ == 0) field_ = Field::block_end;
+        return n == 0 ? Step::need_input : Step::payload;
     }
-    std::uint8_t fields[kMaxHeaderSize - sizeof kMagic];
-    read_exact(fields, kHeaderBaseSize - sizeof kMagic);
-    if (fields[0] != kVersion) throw FrameError("unsupported format version " + std::to_string(fields[0]));
-    const std::uint8_t flags = fields[1];
-    if ((flags & ~kKnownFlags) != 0) throw FrameError("unknown format flags");
-    header_.block_size = load_le32(fields + 2);
-    if (header_.block_size < kMinBlockSize || header_.block_size > kMaxBlockSize) {
-        throw FrameError("invalid block size " + std::to_string(header_.block_size));
+    return take_field(data, size, used);
+}
+
+// Fills the fixed-size field in hand and parses it when complete, going on
+// into the next field when that ends in no step of its own.
+FrameParser::Step FrameParser::take_field(const uint8_t* data, size_t size, size_t* used) {
+    for (;;) {
+        const size_t n = field_want_ - field_size_ < size ? field_want_ - field_size_ : size;
+        // The magic is checked byte by byte, so that foreign input is refused
+        // at its first byte that differs.
+        if (field_ == Field::header) {
+            for (size_t i = 0; i < n && field_size_ + i < sizeof kMagic; ++i) {
+                if (data[i] != kMagic[field_size_ + i]) {
+                    return fail(frames_done_ == 0 ? Fault::not_a_frame : Fault::trailing_data);
+                }
+            }
+        }
+        memcpy(field_bytes_ + field_size_, data, n);
+        field_size_ += n;
+        offset_ += n;
+        *used += n;
+        data += n;
+        size -= n;
+        if (field_size_ < field_want_) return Step::need_input;
+        const Step step = parse_field();
+        if (step != Step::need_input) return step;
     }
-    header_.content_size.reset();
-    if (flags & kFlagContentSize) {
-        std::uint8_t size[kContentSizeFieldSize];
-        read_exact(size, sizeof size);
-        header_.content_size = load_le64(size);
+}
+
+FrameParser::Step FrameParser::parse_field() {
+    switch (field_) {
+    case Field::header:
+        return parse_header();
+    case Field::content_size:
+        header_.content_size = load_le64(field_bytes_ + kHeaderBaseSize);
+        expect(Field::prefix, kBlockPrefixSize);
+        return Step::header;
+    case Field::prefix:
+        return parse_prefix();
+    case Field::checksum:
+        stored_checksum_ = load_le64(field_bytes_);
+        if (header_.has_content_size && frame_content_ != header_.content_size) {
+            return fail(Fault::content_size_mismatch);
+        }
+        ++frames_done_;
+        expect(Field::header, kHeaderBaseSize);
+        return Step::frame_end;
+    default:
+        return fail(Fault::invalid_argument);
     }
-    ++frames_;
+}
+
+FrameParser::Step FrameParser::parse_header() {
+    const uint8_t version = field_bytes_[4];
+    const uint8_t flags = field_bytes_[5];
+    const uint32_t block_size = load_le32(field_bytes_ + 6);
+    if (version != kVersion) return fail(Fault::unsupported_version, version);
+    if ((flags & ~kKnownFlags) != 0) return fail(Fault::unknown_flags, flags);
+    if (!is_valid_block_size(block_size)) return fail(Fault::invalid_block_size, block_size);
+    if (block_size > max_block_size_) return fail(Fault::block_size_above_limit, block_size);
+    header_ = FrameHeader{block_size, (flags & kFlagContentSize) != 0, 0};
     frame_content_ = 0;
     short_block_seen_ = false;
-    return true;
-}
-
-bool FrameParser::next_block(BlockEntry& block) {
-    block = BlockEntry{};
-    block.number = blocks_ + 1;
-    block.offset = offset_;
-    std::uint8_t prefix[kBlockPrefixSize];
-    read_exact(prefix, sizeof prefix);
-    const std::uint32_t value = load_le32(prefix);
-    if (value == kEndMark) return false;
-    ++blocks_;
-    block.raw = (value & kRawBlockFlag) != 0;
-    block.stored_size = value & ~kRawBlockFlag;
-    // Only the last block of a frame may be short, and none is empty.
-    const bool too_small = block.stored_size < (block.raw ? 1 : kBlockHeaderSize);
-    if (too_small || block.stored_size > header_.block_size || short_block_seen_) {
-        throw FrameError(damaged_block(block));
+    if (header_.has_content_size) {
+        // The content size goes on in the same buffer, after the base.
+        field_ = Field::content_size;
+        field_want_ = kMaxHeaderSize;
+        return Step::need_input;
     }
-    return true;
+    expect(Field::prefix, kBlockPrefixSize);
+    return Step::header;
 }
 
-void FrameParser::account_content(BlockEntry& block, const std::uint8_t* payload) {
-    if (block.raw) {
-        block.content_size = block.stored_size;
+FrameParser::Step FrameParser::parse_prefix() {
+    const uint32_t value = load_le32(field_bytes_);
+    if (value == kEndMark) {
+        expect(Field::checksum, kChecksumSize);
+        return Step::need_input;
+    }
+    ++blocks_;
+    block_ = BlockInfo{};
+    block_.number = blocks_;
+    block_.offset = offset_ - kBlockPrefixSize;
+    block_.raw = (value & kRawBlockFlag) != 0;
+    block_.stored_size = value & ~kRawBlockFlag;
+    // Only the last block of a frame may be short, and none is empty.
+    const bool too_small = block_.stored_size < (block_.raw ? 1u : uint32_t{ZELTRA_BLOCK_HEADER_SIZE});
+    if (too_small || block_.stored_size > header_.block_size || short_block_seen_) {
+        return fail(Fault::damaged_block);
+    }
+    field_ = Field::payload;
+    payload_left_ = block_.stored_size;
+    return Step::block;
+}
+
+Fault FrameParser::finish_block(const uint8_t* head) {
+    if (fault_ != Fault::none) return fault_;
+    if (field_ != Field::block_end && !(field_ == Field::payload && payload_left_ == 0)) {
+        return refuse(Fault::invalid_argument);
+    }
+    if (block_.raw) {
+        block_.content_size = block_.stored_size;
     } else {
-        block.content_size = get_uncompressed_size(payload);
-        if (block.content_size == 0 || block.content_size > header_.block_size) {
-            throw FrameError(damaged_block(block));
+        block_.content_size = zeltra_get_uncompressed_size(head);
+        if (block_.content_size == 0 || block_.content_size > header_.block_size) {
+            return refuse(Fault::damaged_block);
         }
     }
-    short_block_seen_ = block.content_size < header_.block_size;
-    frame_content_ += block.content_size;
-    if (header_.content_size && frame_content_ > *header_.content_size) throw FrameError("content size mismatch");
+    short_block_seen_ = block_.content_size < header_.block_size;
+    frame_content_ += block_.content_size;
+    if (header_.has_content_size && frame_content_ > header_.content_size) {
+        return refuse(Fault::content_size_mismatch);
+    }
+    expect(Field::prefix, kBlockPrefixSize);
+    return Fault::none;
 }
 
-void FrameParser::read_payload(BlockEntry& block, Buffer& payload) {
-    payload.reserve(block.stored_size);
-    read_exact(payload.data(), block.stored_size);
-    account_content(block, payload.data());
-}
-
-void FrameParser::skip_payload(BlockEntry& block) {
-    std::uint8_t head[kBlockHeaderSize];
-    const std::uint32_t head_size = block.raw ? 0 : kBlockHeaderSize;
-    read_exact(head, head_size);
-    const std::uint64_t rest = block.stored_size - head_size;
-    const std::uint64_t skipped = input_.skip(rest);
-    offset_ += skipped;
-    if (skipped < rest) throw FrameError("unexpected end of file");
-    account_content(block, head);
-}
-
-void FrameParser::end_frame() {
-    std::uint8_t checksum[kChecksumSize];
-    read_exact(checksum, sizeof checksum);
-    stored_checksum_ = load_le64(checksum);
-    if (header_.content_size && frame_content_ != *header_.content_size) throw FrameError("content size mismatch");
+Fault FrameParser::finish_input() {
+    if (fault_ != Fault::none) return fault_;
+    if (field_ == Field::header && field_size_ < sizeof kMagic) {
+        if (frames_done_ == 0) return refuse(Fault::not_a_frame);
+        return field_size_ > 0 ? refuse(Fault::trailing_data) : Fault::none;
+    }
+    return refuse(Fault::unexpected_end);
 }
 
 }  // namespace zeltra::frame

@@ -35,7 +35,9 @@ WorkerPlan plan_workers(unsigned threads, std::uint64_t bytes_per_slot, std::opt
     if (blocks) threads = static_cast<unsigned>(std::clamp<std::uint64_t>(*blocks, 1, threads));
     const std::uint64_t affordable = std::max<std::uint64_t>(2, physical_memory() / 4 / std::max<std::uint64_t>(1, bytes_per_slot));
     const std::size_t ring = static_cast<std::size_t>(std::min<std::uint64_t>(2ull * threads, affordable));
-    return {static_cast<unsigned>(std::min<std::size_t>(threads, ring)), ring};
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, ring));
+    if (threads == 1) return {0, 1};
+    return {threads, ring};
 }
 
 }  // namespace zeltra::frame

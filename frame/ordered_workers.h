@@ -1,7 +1,8 @@
 // A ring of jobs worked on by a pool of threads. The caller fills jobs in
 // order, the workers run them in any order, and the caller takes them back
 // in the order it filled them, so the result never depends on the number of
-// threads. The ring's length bounds the memory in use.
+// threads. The ring's length bounds the memory in use. The threads start
+// with the first job; with none, the caller runs each job as it submits it.
 #pragma once
 
 #include <condition_variable>
@@ -24,9 +25,8 @@ template <class Job>
 class OrderedWorkers {
 public:
     OrderedWorkers(unsigned threads, std::size_t ring_length, std::function<void(Job&)> work)
-        : jobs_(ring_length), done_(ring_length, false), errors_(ring_length), work_(std::move(work)) {
-        for (unsigned i = 0; i < threads; ++i) threads_.push_back(start_quiet_thread([this] { serve(); }));
-    }
+        : jobs_(ring_length), done_(ring_length, false), errors_(ring_length), work_(std::move(work)),
+          thread_count_(threads) {}
 
     ~OrderedWorkers() {
         {
@@ -46,9 +46,17 @@ public:
     // The job to fill next; only while not full().
     Job& next_free() { return jobs_[(oldest_ + in_flight_) % jobs_.size()]; }
 
+    std::size_t in_flight() const { return in_flight_; }
+
     // Hands next_free() to the workers.
     void submit() {
         const std::size_t slot = (oldest_ + in_flight_) % jobs_.size();
+        if (thread_count_ == 0) {
+            ++in_flight_;
+            run(slot);
+            return;
+        }
+        while (threads_.size() < thread_count_) threads_.push_back(start_quiet_thread([this] { serve(); }));
         ++in_flight_;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -57,6 +65,12 @@ public:
             queue_.push_back(slot);
         }
         work_ready_.notify_one();
+    }
+
+    // Whether the oldest submitted job is done; only while not empty().
+    bool oldest_done() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return done_[oldest_];
     }
 
     // Waits for the oldest submitted job and returns it; rethrows what its
@@ -83,17 +97,24 @@ private:
             const std::size_t slot = queue_.front();
             queue_.pop_front();
             lock.unlock();
-            std::exception_ptr error;
-            try {
-                work_(jobs_[slot]);
-            } catch (...) {
-                error = std::current_exception();
-            }
+            run(slot);
             lock.lock();
+        }
+    }
+
+    void run(std::size_t slot) {
+        std::exception_ptr error;
+        try {
+            work_(jobs_[slot]);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
             errors_[slot] = error;
             done_[slot] = true;
-            job_done_.notify_all();
         }
+        job_done_.notify_all();
     }
 
     std::vector<Job> jobs_;
@@ -104,16 +125,19 @@ private:
     std::size_t oldest_ = 0;                  // the caller's alone
     std::size_t in_flight_ = 0;               // the caller's alone
     std::function<void(Job&)> work_;
+    unsigned thread_count_;
     std::mutex mutex_;
     std::condition_variable work_ready_;
     std::condition_variable job_done_;
     std::vector<std::thread> threads_;
 };
 
-// How many threads and ring slots to use for threads (0: one per core) when
-// each slot needs about bytes_per_slot: two slots per thread, fewer when that
-// would take more than a quarter of the machine's memory, and no more
-// threads than there are blocks when their number is known.
+// How many threads and ring slots to use for threads (0: one per core, 1:
+// none besides the caller) when each slot needs about bytes_per_slot: two
+// slots per thread, fewer when that would take more than a quarter of the
+// machine's memory, and no more threads than there are blocks when their
+// number is known. Where one thread would do, the caller does the work in
+// a ring of one slot.
 struct WorkerPlan {
     unsigned threads;
     std::size_t ring_length;

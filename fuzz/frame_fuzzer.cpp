@@ -1,40 +1,51 @@
-// libFuzzer target for the .zlt frame reader. The first byte chooses what the
-// rest is:
-// - even: a .zlt file as it is;
-// - odd: content, which the frame writer turns into a frame of 64 KiB blocks
-//   at level 1; then up to three of the frame's bits are flipped where the
+// libFuzzer target for the streaming .zlt decoder of zeltra_frame.h. The
+// first byte chooses what the rest is:
+// - even: a .zlt stream as it is;
+// - odd: content, which the encoder turns into a frame of 64 KiB blocks at
+//   level 1; then up to three of the frame's bits are flipped where the
 //   first byte says, so that damage reaches deep into frames that are
 //   well-formed up to it.
-// Decoding and listing must end in a result or a FrameError and never touch
-// memory outside a buffer; an unchanged frame must decode to its content;
-// listing, which checks less, must accept whatever decoding accepts and
-// count the same content and blocks.
+// The second byte chooses how the stream and the output are cut, and the
+// threads. Decoding must end in content or an error and never touch memory
+// outside a buffer; cut anywhere it must give what it gives in one piece;
+// an unchanged frame must decode to its content.
+#include <zeltra_frame.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "frame/frame_error.h"
-#include "frame/frame_reader.h"
-#include "frame/frame_writer.h"
-#include "frame/memory_stream.h"
+#include "support/frame_pieces.h"
 
 namespace {
 
-using namespace zeltra::frame;
+using Bytes = std::vector<std::uint8_t>;
+using zeltra::frame_test::Decoded;
+using zeltra::frame_test::decode_in_pieces;
 
-std::vector<std::uint8_t> framed(const std::uint8_t* content, std::size_t size) {
-    MemorySource source(content, size);
-    VectorSink sink;
-    compress_frame(source, sink, CompressSettings{1, kMinBlockSize, 1}, size, nullptr);
-    return sink.bytes;
+Bytes framed(const std::uint8_t* content, std::size_t size) {
+    zeltra_frame_options options;
+    zeltra_frame_options_default(&options);
+    options.level = 1;
+    options.block_size = 64 << 10;
+    options.threads = 1;
+    options.content_size = size;
+    zeltra_encoder* const e = zeltra_encoder_create(&options);
+    Bytes frame(zeltra_frame_bound(size, options.block_size));
+    zeltra_out_buffer out{frame.data(), frame.size(), 0};
+    zeltra_in_buffer in{content, size, 0};
+    if (zeltra_encoder_compress(e, &out, &in, ZELTRA_END) != 0) std::abort();
+    zeltra_encoder_free(e);
+    frame.resize(out.pos);
+    return frame;
 }
 
 int changes_for(std::uint8_t selector) { return (selector >> 1) % 4; }
 
 // Flips one bit in each of changes_for(selector) bytes, at positions drawn
 // from the selector.
-void damage(std::vector<std::uint8_t>& frame, std::uint8_t selector) {
+void damage(Bytes& frame, std::uint8_t selector) {
     std::uint32_t state = 0x9E3779B9u * (selector + 1u);
     for (int i = 0; i < changes_for(selector); ++i) {
         state = state * 1664525u + 1013904223u;
@@ -42,39 +53,39 @@ void damage(std::vector<std::uint8_t>& frame, std::uint8_t selector) {
     }
 }
 
+// Piece sizes from 1 up to 2^(cuts % 18) bytes, drawn from the cuts byte; 0
+// for one piece.
+struct Cuts {
+    explicit Cuts(int cuts) : whole(cuts < 0), bits(cuts < 0 ? 0 : cuts % 18), state(cuts + 1u) {}
+    std::size_t operator()(std::size_t left) {
+        if (whole || left == 0) return left;
+        state = state * 1664525u + 1013904223u;
+        const std::size_t piece = 1 + (state >> 8) % (std::size_t{1} << bits);
+        return piece < left ? piece : left;
+    }
+    bool whole;
+    int bits;
+    std::uint32_t state;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+    if (size < 2) return 0;
     const std::uint8_t selector = data[0];
-    std::vector<std::uint8_t> frame(data + 1, data + size);
+    const std::uint8_t cuts = data[1];
+    const Bytes rest(data + 2, data + size);
+    Bytes stream = rest;
     const bool generated = (selector & 1) != 0;
     const bool unchanged = generated && changes_for(selector) == 0;
     if (generated) {
-        frame = framed(data + 1, size - 1);
-        damage(frame, selector);
+        stream = framed(rest.data(), rest.size());
+        damage(stream, selector);
     }
 
-    bool decoded = false;
-    ReadTotals decoded_totals;
-    try {
-        MemorySource source(frame.data(), frame.size());
-        VectorSink sink;
-        decoded_totals = decompress_frames(source, &sink, selector % 3 == 0 ? 2 : 1, nullptr);
-        if (sink.bytes.size() != decoded_totals.content_size) std::abort();
-        if (unchanged && sink.bytes != std::vector<std::uint8_t>(data + 1, data + size)) std::abort();
-        decoded = true;
-    } catch (const FrameError&) {
-        if (unchanged) std::abort();
-    }
-    try {
-        MemorySource source(frame.data(), frame.size());
-        const ReadTotals listed = list_frames(source);
-        if (decoded && (listed.content_size != decoded_totals.content_size || listed.blocks != decoded_totals.blocks)) {
-            std::abort();
-        }
-    } catch (const FrameError&) {
-        if (decoded) std::abort();
-    }
+    const Decoded whole = decode_in_pieces(stream, 1, 0, Cuts(-1));
+    if (unchanged && (!whole.error.empty() || whole.content != rest)) std::abort();
+    const Decoded cut = decode_in_pieces(stream, cuts % 3 == 0 ? 2 : 1, 0, Cuts(cuts >> 2));
+    if (cut.error != whole.error || cut.content != whole.content) std::abort();
     return 0;
 }

@@ -1,0 +1,42 @@
+// The tool's frame work: file descriptors through the frame encoder and
+// decoder of zeltra_frame.h, and the listing of frames over the frame
+// parser. A fault is thrown as std::runtime_error with the tool's message.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace zeltra::cli {
+
+struct Outcome {
+    std::uint64_t content = 0;
+    std::uint64_t framed = 0;
+    std::uint64_t blocks = 0;
+    std::uint64_t frames = 0;
+    std::uint64_t checksum = 0;  // of the last frame
+};
+
+// Called as data goes through with the content bytes and the frame bytes
+// done so far.
+using ProgressFunction = std::function<void(std::uint64_t content, std::uint64_t framed)>;
+
+struct CompressSettings {
+    int level;
+    std::uint32_t block_size;
+    unsigned threads;  // 0: one per core
+};
+
+// Reads the input to its end and writes one frame; content_size, when
+// known, goes into the header and must then be met.
+Outcome compress_stream(int input, int output, const CompressSettings& settings,
+                        std::optional<std::uint64_t> content_size, const ProgressFunction& progress);
+
+// Decodes every frame of the input to output, or only checks them when
+// output is -1.
+Outcome decompress_stream(int input, int output, unsigned threads, const ProgressFunction& progress);
+
+// Walks the frames without decoding, checking their structure.
+Outcome list_stream(int input);
+
+}  // namespace zeltra::cli

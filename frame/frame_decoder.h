@@ -1,0 +1,75 @@
+// Reads a stream of .zlt frames that arrives in pieces of any size and
+// writes their content into output of any size, decoding blocks on a pool
+// of threads. A block's bytes are written once it has decoded; each frame's
+// content size and XXH64 are checked at its end.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+
+#include "frame/buffer.h"
+#include "frame/content_hash.h"
+#include "frame/frame_parser.h"
+#include "frame/ordered_workers.h"
+#include "frame/pending_output.h"
+#include "frame/stream_status.h"
+#include "frame/zeltra_frame.h"
+
+namespace zeltra::frame {
+
+class FrameDecoder {
+public:
+    // threads: 0 for one per core, 1 for none besides the caller.
+    FrameDecoder(unsigned threads, uint32_t max_block_size);
+    ~FrameDecoder();
+
+    // zeltra_decoder_decompress; in is null once the input has ended.
+    StreamStatus decompress(zeltra_out_buffer& out, zeltra_in_buffer* in);
+
+    // What went wrong, with the block's number and offset or the value refused.
+    const FaultDetail& fault() const { return fault_; }
+
+    uint64_t frames() const { return parser_.frames_done(); }
+    uint64_t blocks() const { return blocks_done_; }
+    uint64_t stream_bytes() const { return parser_.offset(); }
+    // The checksum of the frame that ended last.
+    uint64_t last_checksum() const { return parser_.stored_checksum(); }
+
+private:
+    struct Job {
+        BlockInfo block;
+        Buffer payload;
+        Buffer content;
+        bool decoded = false;
+    };
+    using Workers = OrderedWorkers<Job>;
+
+    bool step(zeltra_out_buffer& out, zeltra_in_buffer* in, bool& took_input);
+    bool deliver(zeltra_out_buffer& out);
+    bool read_input(zeltra_in_buffer& in);
+    bool finish_frame();
+    void start_frame();
+    bool must_wait(const zeltra_in_buffer* in, bool took_input) const;
+    StreamStatus fail(const FaultDetail& fault);
+    FaultDetail stream_fault() const;
+
+    unsigned threads_;
+    FrameParser parser_;
+    std::unique_ptr<Workers> workers_;
+    WorkerPlan plan_{};
+    Job* filling_ = nullptr;  // the block whose payload is arriving
+    size_t payload_size_ = 0;
+    ContentHash hash_;
+    // The oldest block's content while it goes out.
+    PendingOutput pending_;
+    bool delivering_ = false;
+
+    bool frame_ended_ = false;   // its checksum is read; its blocks may still be in flight
+    FaultDetail read_fault_;     // found in the input; reported after the blocks before it
+    FaultDetail fault_;
+    uint64_t blocks_done_ = 0;
+};
+
+}  // namespace zeltra::frame

@@ -1,0 +1,164 @@
+#include "frame/frame_encoder.h"
+
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <system_error>
+
+#include "frame/levels.h"
+#include "frame/little_endian.h"
+
+namespace zeltra::frame {
+namespace {
+
+WorkerPlan plan_for(const EncoderSettings& settings) {
+    std::optional<uint64_t> blocks;
+    if (settings.has_content_size) blocks = block_count(settings.content_size, settings.block_size);
+    // Each slot holds a block and its compressed form.
+    return plan_workers(settings.threads, 2ull * settings.block_size + 4, blocks);
+}
+
+}  // namespace
+
+bool is_valid(const EncoderSettings& settings) {
+    return is_valid_level(settings.level) && is_valid_block_size(settings.block_size);
+}
+
+FrameEncoder::FrameEncoder(const EncoderSettings& settings)
+    : settings_(settings),
+      workers_(plan_for(settings).threads, plan_for(settings).ring_length, [level = settings.level](Job& job) {
+          job.encoded = encode_block(job.content.data(), job.content_size, level, job.compressed);
+      }) {
+    const FrameHeader header{settings.block_size, settings.has_content_size, settings.content_size};
+    pending_.set(field_, encode_header(header, field_));
+}
+
+StreamStatus FrameEncoder::fail(Fault fault) {
+    fault_ = fault;
+    return {fault, 0};
+}
+
+StreamStatus FrameEncoder::compress(zeltra_out_buffer& out, zeltra_in_buffer& in, bool end) {
+    if (fault_ != Fault::none) return {fault_, 0};
+    if (out.pos > out.size || in.pos > in.size) return fail(Fault::invalid_argument);
+    ending_ = ending_ || end;
+    try {
+        while (step(out, in)) {
+        }
+    } catch (const std::bad_alloc&) {
+        return fail(Fault::out_of_memory);
+    } catch (const std::system_error&) {
+        return fail(Fault::system_error);
+    }
+    if (fault_ != Fault::none) return {fault_, 0};
+    if (ending_) return {Fault::none, bytes_to_write()};
+    const uint64_t filled = filling_ != nullptr ? filling_->content_size : 0;
+    return {Fault::none, static_cast<size_t>(settings_.block_size - filled)};
+}
+
+// One move towards the frame's end; false when none can be made now.
+bool FrameEncoder::step(zeltra_out_buffer& out, zeltra_in_buffer& in) {
+    if (pending_.size != 0) return flush(out);
+    if (!workers_.empty() && workers_.oldest_done()) {
+        const Job& job = workers_.wait_oldest();
+        store_le32(field_, block_prefix(job.encoded.raw, job.encoded.stored_size));
+        pending_.set(field_, kBlockPrefixSize);
+        payload_next_ = &job;
+        return true;
+    }
+    if (take_input(in)) return fault_ == Fault::none;
+    if (ending_ && !last_submitted_) {
+        if (settings_.has_content_size && taken_ != settings_.content_size) {
+            fault_ = Fault::content_size_mismatch;
+            return false;
+        }
+        if (filling_ != nullptr) submit_filling();
+        last_submitted_ = true;
+        return true;
+    }
+    if (last_submitted_ && !trailer_staged_ && workers_.empty()) {
+        encode_trailer(hash_.digest(), field_);
+        pending_.set(field_, kTrailerSize);
+        trailer_staged_ = true;
+        return true;
+    }
+    if (must_wait(in)) {
+        workers_.wait_oldest();
+        return true;
+    }
+    return false;
+}
+
+// Writes what out has room for of the pending bytes; then the payload that
+// follows a prefix becomes pending, and a written block leaves the ring.
+bool FrameEncoder::flush(zeltra_out_buffer& out) {
+    if (pending_.write_to(out) == 0) return false;
+    if (pending_.size != 0) return true;
+    const bool prefix_written = pending_.data == field_ + kBlockPrefixSize;
+    if (payload_next_ != nullptr && prefix_written) {
+        const Job& job = *payload_next_;
+        pending_.set(job.encoded.raw ? job.content.data() : job.compressed.data(), job.encoded.stored_size);
+    } else if (payload_next_ != nullptr) {
+        in_flight_content_ -= payload_next_->content_size;
+        payload_next_ = nullptr;
+        ++blocks_;
+        workers_.release_oldest();
+    }
+    return true;
+}
+
+// Copies input into the block being filled, and submits the block when it
+// is full; false when it took nothing.
+bool FrameEncoder::take_input(zeltra_in_buffer& in) {
+    if (in.pos == in.size) return false;
+    if (last_submitted_) {
+        fault_ = Fault::input_after_end;
+        return true;
+    }
+    // The block's room, and no more than the content size leaves.
+    uint64_t room = settings_.block_size - (filling_ != nullptr ? filling_->content_size : 0);
+    if (settings_.has_content_size) {
+        if (taken_ == settings_.content_size) {
+            fault_ = Fault::content_size_mismatch;
+            return true;
+        }
+        room = std::min<uint64_t>(room, settings_.content_size - taken_);
+    }
+    if (filling_ == nullptr) {
+        if (workers_.full()) return false;
+        filling_ = &workers_.next_free();
+        filling_->content.reserve(static_cast<size_t>(room));
+        filling_->content_size = 0;
+    }
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(in.size - in.pos, room));
+    const uint8_t* from = static_cast<const uint8_t*>(in.src) + in.pos;
+    memcpy(filling_->content.data() + filling_->content_size, from, n);
+    hash_.update(from, n);
+    filling_->content_size += static_cast<uint32_t>(n);
+    taken_ += n;
+    in.pos += n;
+    if (filling_->content_size == settings_.block_size) submit_filling();
+    return true;
+}
+
+void FrameEncoder::submit_filling() {
+    in_flight_content_ += filling_->content_size;
+    filling_ = nullptr;
+    workers_.submit();
+}
+
+// Whether the frame can go on only once the oldest block is compressed: the
+// ring is full while input waits, or the content has all been given.
+bool FrameEncoder::must_wait(const zeltra_in_buffer& in) const {
+    if (workers_.empty()) return false;
+    return last_submitted_ || (in.pos < in.size && workers_.full());
+}
+
+size_t FrameEncoder::bytes_to_write() const {
+    uint64_t left = pending_.size + (trailer_staged_ ? 0 : kTrailerSize);
+    left += in_flight_content_ + workers_.in_flight() * kBlockPrefixSize;
+    if (filling_ != nullptr) left += filling_->content_size + kBlockPrefixSize;
+    return static_cast<size_t>(left);
+}
+
+}  // namespace zeltra::frame

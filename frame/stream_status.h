@@ -1,0 +1,25 @@
+// The outcome of one call of the frame encoder or decoder: a fault, or how
+// many bytes it still wants (0 when it is done).
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "frame/frame_fault.h"
+#include "frame/frame_parser.h"
+
+namespace zeltra::frame {
+
+struct StreamStatus {
+    Fault fault = Fault::none;
+    size_t hint = 0;
+};
+
+// A fault with what the tool's message says about it.
+struct FaultDetail {
+    Fault fault = Fault::none;
+    BlockInfo block;         // of a damaged block
+    uint32_t value = 0;      // the version or block size refused
+};
+
+}  // namespace zeltra::frame

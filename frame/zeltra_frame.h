@@ -1,0 +1,162 @@
+/* ZELTRA frames: .zlt streams from any program.
+ *
+ * A .zlt stream is one frame or several back to back; a frame holds content
+ * of any length as independent blocks of the codec in zeltra.h, with the
+ * XXH64 of the whole content at its end (docs/frame-format.md). The encoder
+ * and the decoder take their input and give their output in pieces of any
+ * size, work on several threads, and keep a few blocks per thread in memory
+ * whatever the stream's length. The encoder writes the same bytes as the
+ * zeltra tool for the same content, level, block size and content size,
+ * whatever the number of threads and however the input and output are cut.
+ *
+ * Functions that return size_t return an error code on failure:
+ * zeltra_is_error tells one, zeltra_error_string gives its reason. Nothing
+ * prints, exits or throws. An encoder or decoder is for one thread at a time.
+ *
+ * This header is C99 and C++; C++ also sees the one-call functions and the
+ * error functions in namespace zeltra, as inline forwards.
+ */
+#ifndef ZELTRA_FRAME_H
+#define ZELTRA_FRAME_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define ZELTRA_FRAME_API __attribute__((visibility("default")))
+#else
+#define ZELTRA_FRAME_API
+#endif
+
+/* What a call reads from: it takes bytes from src + pos up to src + size and
+ * advances pos past those it took. */
+typedef struct zeltra_in_buffer {
+    const void* src;
+    size_t size;
+    size_t pos;
+} zeltra_in_buffer;
+
+/* What a call writes to: from dst + pos up to dst + size; pos is advanced
+ * past what it wrote. */
+typedef struct zeltra_out_buffer {
+    void* dst;
+    size_t size;
+    size_t pos;
+} zeltra_out_buffer;
+
+typedef enum { ZELTRA_CONTINUE = 0, ZELTRA_END = 1 } zeltra_end_op;
+
+#define ZELTRA_CONTENT_SIZE_UNKNOWN ((uint64_t)-1)
+#define ZELTRA_CONTENT_SIZE_ERROR ((uint64_t)-2)
+
+typedef struct zeltra_frame_options {
+    int level;             /* 1..12, default 6 */
+    uint32_t block_size;   /* 64 KiB .. 256 MiB, default 1 MiB */
+    unsigned threads;      /* 0: one per core (the default), 1: none besides the caller */
+    uint64_t content_size; /* written into the header, and then enforced; default unknown */
+} zeltra_frame_options;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Fills options with the defaults above. */
+ZELTRA_FRAME_API void zeltra_frame_options_default(zeltra_frame_options* options);
+
+typedef struct zeltra_encoder zeltra_encoder;
+
+/* A new encoder for one frame; NULL for options out of range or when memory
+ * runs out. It takes memory for blocks as their input arrives, and starts
+ * its threads when the first block is ready. */
+ZELTRA_FRAME_API zeltra_encoder* zeltra_encoder_create(const zeltra_frame_options* options);
+
+/* Takes what it can of in and writes what it can to out. With
+ * ZELTRA_CONTINUE it returns a positive hint (the input bytes that would
+ * complete the current block) or an error. With ZELTRA_END, which says that
+ * in holds the last of the content, it returns the bytes it may still have
+ * to write, or 0 once the whole frame is out: call it again, with the rest of
+ * in and room in out, until it returns 0. After ZELTRA_END no new input may
+ * come. A content size given in the options must be met exactly ("content
+ * size mismatch" otherwise). A call waits for its threads only when it can
+ * make no progress without them. */
+ZELTRA_FRAME_API size_t zeltra_encoder_compress(zeltra_encoder* e, zeltra_out_buffer* out, zeltra_in_buffer* in,
+                                                zeltra_end_op op);
+
+/* Stops the threads and frees everything; NULL is fine. */
+ZELTRA_FRAME_API void zeltra_encoder_free(zeltra_encoder* e);
+
+typedef struct zeltra_decoder zeltra_decoder;
+
+/* A new decoder of a .zlt stream. threads: 0 for one per core, 1 for none
+ * besides the caller. Frames whose block size is above max_block_size are
+ * refused before anything is taken for their blocks (0: the format's
+ * 256 MiB; below 64 KiB, which no frame could meet, gives NULL). */
+ZELTRA_FRAME_API zeltra_decoder* zeltra_decoder_create(unsigned threads, uint32_t max_block_size);
+
+/* Takes any cut of a .zlt stream, frames back to back included, and writes
+ * the content to out. Returns 0 when the frames seen so far are complete,
+ * every checksum and content size checked; a positive hint (the input bytes
+ * it next wants) while it needs more input or room in out; or an error. No
+ * byte of a block reaches out before the block has decoded and passed its
+ * own checksum; the frame's XXH64 and content size are checked at its end.
+ * in may be NULL to say that the input has ended: the call then finishes
+ * what it holds, and a stream that was cut is an error ("unexpected end of
+ * input"; "not a zeltra file" when nothing came). After an error every call
+ * returns it again. */
+ZELTRA_FRAME_API size_t zeltra_decoder_decompress(zeltra_decoder* d, zeltra_out_buffer* out, zeltra_in_buffer* in);
+
+/* Stops the threads and frees everything; NULL is fine. */
+ZELTRA_FRAME_API void zeltra_decoder_free(zeltra_decoder* d);
+
+/* Whether a size_t result is an error code. */
+ZELTRA_FRAME_API int zeltra_is_error(size_t code);
+
+/* The reason for an error code, in the zeltra tool's words, such as "not a
+ * zeltra file", "damaged block 3", "checksum mismatch", "unexpected end of
+ * input"; "no error" for a result that is none. The text stays valid until
+ * the calling thread asks again. */
+ZELTRA_FRAME_API const char* zeltra_error_string(size_t code);
+
+/* The largest frame that content_size bytes make in blocks of block_size
+ * (0: the default 1 MiB), or an error when that does not fit a size_t or the
+ * block size is out of range. */
+ZELTRA_FRAME_API size_t zeltra_frame_bound(uint64_t content_size, uint32_t block_size);
+
+/* Compresses size bytes into one frame with the content size and the default
+ * block size, on all cores; the same bytes as the zeltra tool writes for a
+ * file. Returns the frame's length or an error ("output buffer too small"
+ * when capacity is below what it needs; zeltra_frame_bound is always
+ * enough). */
+ZELTRA_FRAME_API size_t zeltra_frame_compress(void* dst, size_t capacity, const void* src, size_t size, int level);
+
+/* Decodes every frame of the size bytes at src, on all cores. Returns the
+ * content's length or an error. */
+ZELTRA_FRAME_API size_t zeltra_frame_decompress(void* dst, size_t capacity, const void* src, size_t size);
+
+/* The content size in the header at src: ZELTRA_CONTENT_SIZE_UNKNOWN when the
+ * header has none, ZELTRA_CONTENT_SIZE_ERROR when the bytes do not begin with
+ * a whole, valid frame header. */
+ZELTRA_FRAME_API uint64_t zeltra_frame_content_size(const void* src, size_t size);
+
+#ifdef __cplusplus
+}  // extern "C"
+
+namespace zeltra {
+
+inline bool is_error(size_t code) { return zeltra_is_error(code) != 0; }
+inline const char* error_string(size_t code) { return zeltra_error_string(code); }
+inline size_t frame_bound(uint64_t content_size, uint32_t block_size) {
+    return zeltra_frame_bound(content_size, block_size);
+}
+inline size_t frame_compress(void* dst, size_t capacity, const void* src, size_t size, int level) {
+    return zeltra_frame_compress(dst, capacity, src, size, level);
+}
+inline size_t frame_decompress(void* dst, size_t capacity, const void* src, size_t size) {
+    return zeltra_frame_decompress(dst, capacity, src, size);
+}
+inline uint64_t frame_content_size(const void* src, size_t size) { return zeltra_frame_content_size(src, size); }
+
+}  // namespace zeltra
+#endif  // __cplusplus
+
+#endif  // ZELTRA_FRAME_H
