@@ -1,6 +1,6 @@
-# cmake --install: the header (as zeltra.h), the library, its CMake package
-# and pkg-config file, the driver and the README, in the GNUInstallDirs
-# places.
+# cmake --install: the headers (zeltra.h, zeltra_frame.h), the libraries,
+# their CMake package and pkg-config files, the driver and the README, in
+# the GNUInstallDirs places.
 include(CMakePackageConfigHelpers)
 
 set(ZELTRA_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zeltra)
@@ -17,6 +17,14 @@ install(TARGETS zeltra EXPORT zeltraTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The frame library, where it is built, goes into the same package.
+if(TARGET zeltra_frame)
+  install(FILES ${PROJECT_SOURCE_DIR}/frame/zeltra_frame.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(TARGETS zeltra_frame EXPORT zeltraTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(EXPORT zeltraTargets
   NAMESPACE zeltra::
   FILE zeltra-${ZELTRA_LIBRARY_KIND}-targets.cmake
@@ -49,6 +57,10 @@ foreach(dir LIBDIR INCLUDEDIR)
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/zeltra.pc.in ${PROJECT_BINARY_DIR}/zeltra.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zeltra.pc DESTINATION ${ZELTRA_PKGCONFIG_DIR})
+if(TARGET zeltra_frame)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/zeltra-frame.pc.in ${PROJECT_BINARY_DIR}/zeltra-frame.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/zeltra-frame.pc DESTINATION ${ZELTRA_PKGCONFIG_DIR})
+endif()
 
 if(TARGET zeltra_test)
   install(TARGETS zeltra_test RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

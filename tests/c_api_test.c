@@ -8,15 +8,7 @@
 
 #include <zeltra.h>
 
-static int failures = 0;
-
-#define CHECK(condition)                                                 \
-    do {                                                                 \
-        if (!(condition)) {                                              \
-            fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                  \
-        }                                                                \
-    } while (0)
+#include "support/c_check.h"
 
 enum { kHalf = 6000, kSize = 2 * kHalf };
 

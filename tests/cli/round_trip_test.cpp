@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
+#include <random>
 
+#include "support/frame_pieces.h"
 #include "support/tool_process.h"
 
 namespace zeltra::cli_test {
@@ -94,6 +97,35 @@ TEST_F(RoundTrip, SameBytesOnOneAndOnEightThreads) {
     EXPECT_TRUE(one.output == eight.output);
     const ToolRun back = zeltra({"-dc", "-T8"}, one.output);
     EXPECT_TRUE(back.output == read_file(path("data")));
+}
+
+// The frame interface, cut anywhere and on any threads, writes what the tool
+// writes: for a file, whose size goes into the header, and for a pipe.
+TEST_F(RoundTrip, TheFrameInterfaceWritesTheToolsBytes) {
+    const std::string content = sample_bytes(5 * 65536 + 99) + random_bytes(70000, 5);
+    write_file(path("data"), content);
+    const std::vector<std::uint8_t> bytes(content.begin(), content.end());
+    std::mt19937 generator(3);
+    const auto piece = [&generator](std::size_t left) {
+        return std::min(left, std::uniform_int_distribution<std::size_t>(1, 200000)(generator));
+    };
+    for (const int level : {1, 6}) {
+        const std::string flag = "-" + std::to_string(level);
+        const ToolRun file = zeltra({"-c", flag, "-B", "64K", path("data")});
+        const ToolRun pipe = zeltra({"-c", flag, "-B", "64K"}, content);
+        for (const unsigned threads : {1u, 8u}) {
+            zeltra_frame_options options;
+            zeltra_frame_options_default(&options);
+            options.level = level;
+            options.block_size = 64 << 10;
+            options.threads = threads;
+            const frame_test::Encoded unknown = frame_test::encode_in_pieces(bytes, options, piece);
+            options.content_size = bytes.size();
+            const frame_test::Encoded known = frame_test::encode_in_pieces(bytes, options, piece);
+            EXPECT_TRUE(std::string(known.frame.begin(), known.frame.end()) == file.output) << level << " " << threads;
+            EXPECT_TRUE(std::string(unknown.frame.begin(), unknown.frame.end()) == pipe.output) << level << " " << threads;
+        }
+    }
 }
 
 TEST_F(RoundTrip, SeveralInputsToStandardOutputDecodeAsTheirConcatenation) {

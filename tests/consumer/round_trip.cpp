@@ -1,6 +1,8 @@
 // Compresses a buffer through the C++ interface of an installed ZELTRA,
-// decodes it with each decoder and checks the bytes.
+// decodes it with each decoder and checks the bytes; then the same as a
+// .zlt frame, through the frame library on all cores.
 #include <zeltra.h>
+#include <zeltra_frame.h>
 
 #include <cstdio>
 #include <cstring>
@@ -32,7 +34,17 @@ int main() {
         std::fprintf(stderr, "the decoded bytes or the version differ\n");
         return 1;
     }
-    std::printf("zeltra %s: %u bytes in a block of %u, decoded by all three decoders\n",
-                zeltra::version_string(), size, length);
+
+    std::vector<std::uint8_t> frame(zeltra::frame_bound(size, 0));
+    const std::size_t frame_length = zeltra::frame_compress(frame.data(), frame.size(), input.data(), size, 6);
+    std::vector<std::uint8_t> content(size);
+    const std::size_t content_length = zeltra::frame_decompress(content.data(), size, frame.data(), frame_length);
+    if (zeltra::is_error(frame_length) || content_length != size || content != input ||
+        zeltra::frame_content_size(frame.data(), frame_length) != size) {
+        std::fprintf(stderr, "the frame round trip failed: %s\n", zeltra::error_string(content_length));
+        return 1;
+    }
+    std::printf("zeltra %s: %u bytes in a block of %u, decoded by all three decoders; a frame of %zu\n",
+                zeltra::version_string(), size, length, frame_length);
     return 0;
 }

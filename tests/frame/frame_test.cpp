@@ -20,6 +20,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using frame_test::Decoded;
 using frame_test::decode_in_pieces;
+using frame_test::Encoded;
+using frame_test::encode_in_pieces;
 
 constexpr std::uint32_t kSmallBlock = kMinBlockSize;
 
@@ -63,37 +65,8 @@ struct Cuts {
     std::mt19937 generator;
 };
 
-// The frame the streaming encoder makes, or the error's text.
-struct Encoded {
-    Bytes frame;
-    std::string error;
-};
-
 Encoded encode(const Bytes& content, const zeltra_frame_options& o, Cuts cuts) {
-    zeltra_encoder* const e = zeltra_encoder_create(&o);
-    EXPECT_NE(e, nullptr);
-    Encoded result;
-    std::vector<std::uint8_t> room(4 * kSmallBlock);
-    std::size_t given = 0;
-    bool last = false;
-    for (;;) {
-        // After ZELTRA_END, the rest of the content goes with every call.
-        const std::size_t piece = last ? content.size() - given : cuts.next(content.size() - given);
-        zeltra_in_buffer in{content.data() + given, piece, 0};
-        last = given + piece == content.size();
-        zeltra_out_buffer out{room.data(), cuts.next(room.size()), 0};
-        const std::size_t r = zeltra_encoder_compress(e, &out, &in, last ? ZELTRA_END : ZELTRA_CONTINUE);
-        given += in.pos;
-        result.frame.insert(result.frame.end(), room.data(), room.data() + out.pos);
-        if (zeltra_is_error(r)) {
-            result.error = zeltra_error_string(r);
-            break;
-        }
-        if (last && given == content.size() && r == 0) break;
-        EXPECT_GT(r, 0u);
-    }
-    zeltra_encoder_free(e);
-    return result;
+    return encode_in_pieces(content, o, [&cuts](std::size_t left) { return cuts.next(left); });
 }
 
 Bytes compress(const Bytes& content, const zeltra_frame_options& o) {

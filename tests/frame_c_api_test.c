@@ -1,0 +1,102 @@
+/* The frame interface, compiled as C99: a stream compressed and decompressed
+ * through small buffers, as the README's loops do, with a stdio file
+ * between them, and an error's text. Includes the header as an installed
+ * program does; the consumer check builds this same file against an
+ * installed library through pkg-config. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <zeltra_frame.h>
+
+#include "support/c_check.h"
+
+enum { kSize = 300000, kPiece = 4096 };
+
+/* Compresses size bytes, handed over in pieces, into file. */
+static int compress_to(FILE* file, const unsigned char* data, size_t size) {
+    zeltra_frame_options options;
+    zeltra_frame_options_default(&options);
+    options.block_size = 64 << 10;
+    zeltra_encoder* e = zeltra_encoder_create(&options);
+    unsigned char out_bytes[kPiece];
+    size_t given = 0;
+    size_t left = 1;
+    if (e == NULL) return 0;
+    while (left != 0) {
+        const size_t piece = size - given < kPiece ? size - given : kPiece;
+        const zeltra_end_op op = given + piece == size ? ZELTRA_END : ZELTRA_CONTINUE;
+        zeltra_in_buffer in = {data + given, piece, 0};
+        do {
+            zeltra_out_buffer out = {out_bytes, sizeof out_bytes, 0};
+            left = zeltra_encoder_compress(e, &out, &in, op);
+            if (zeltra_is_error(left)) {
+                fprintf(stderr, "compress: %s\n", zeltra_error_string(left));
+                zeltra_encoder_free(e);
+                return 0;
+            }
+            fwrite(out_bytes, 1, out.pos, file);
+        } while (in.pos < in.size || (op == ZELTRA_END && left != 0));
+        given += in.pos;
+    }
+    zeltra_encoder_free(e);
+    return 1;
+}
+
+/* Decompresses the stream in from into to. */
+static int decompress_to(FILE* to, FILE* from) {
+    zeltra_decoder* d = zeltra_decoder_create(0, 0);
+    unsigned char in_bytes[kPiece];
+    unsigned char out_bytes[kPiece];
+    size_t got;
+    if (d == NULL) return 0;
+    do {
+        zeltra_in_buffer in = {in_bytes, 0, 0};
+        size_t result;
+        got = fread(in_bytes, 1, sizeof in_bytes, from);
+        in.size = got;
+        do {
+            zeltra_out_buffer out = {out_bytes, sizeof out_bytes, 0};
+            /* At the end of the file, a null input says that it has ended. */
+            result = zeltra_decoder_decompress(d, &out, got != 0 ? &in : NULL);
+            if (zeltra_is_error(result)) {
+                fprintf(stderr, "decompress: %s\n", zeltra_error_string(result));
+                zeltra_decoder_free(d);
+                return 0;
+            }
+            fwrite(out_bytes, 1, out.pos, to);
+        } while (in.pos < in.size || (got == 0 && result != 0));
+    } while (got != 0);
+    zeltra_decoder_free(d);
+    return 1;
+}
+
+int main(void) {
+    unsigned char* data = malloc(kSize);
+    unsigned char* back = malloc(kSize);
+    unsigned char frame[64];
+    FILE* file = tmpfile();
+    FILE* content = tmpfile();
+    size_t i;
+    for (i = 0; i < kSize; ++i) data[i] = (unsigned char)("to be or not to be, "[i % 20] + (i / 5000) % 3);
+
+    CHECK(file != NULL && content != NULL && compress_to(file, data, kSize));
+    rewind(file);
+    CHECK(decompress_to(content, file));
+    rewind(content);
+    CHECK(fread(back, 1, kSize, content) == kSize && fgetc(content) == EOF && memcmp(data, back, kSize) == 0);
+    fclose(content);
+    fclose(file);
+
+    /* A frame of three bytes, known in size, then the same cut short. */
+    CHECK(zeltra_frame_compress(frame, sizeof frame, "abc", 3, 6) == 37);
+    CHECK(zeltra_frame_content_size(frame, 37) == 3);
+    CHECK(zeltra_frame_decompress(back, kSize, frame, 37) == 3 && memcmp(back, "abc", 3) == 0);
+    CHECK(strcmp(zeltra_error_string(zeltra_frame_decompress(back, kSize, frame, 30)),
+                 "unexpected end of input") == 0);
+
+    free(back);
+    free(data);
+    if (failures == 0) printf("frame C interface: %d bytes round trip through a stream\n", kSize);
+    return failures == 0 ? 0 : 1;
+}
