@@ -1,0 +1,84 @@
+// Shared by the tests: sample data (the corpus when it is there, generated
+// data otherwise) and what the native build makes of it.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const repository = fileURLToPath(new URL("../..", import.meta.url));
+const corpus = process.env.ZELTRA_CORPUS ?? join(repository, "../shared/corpus");
+const nativeBuild = process.env.ZELTRA_NATIVE_BUILD ?? join(repository, "build");
+const driver = join(nativeBuild, "driver/zeltra_test");
+const tool = join(nativeBuild, "cli/zeltra");
+
+// A why-not for node:test's skip option: the native build is needed.
+export const nativeMissing = existsSync(driver) && existsSync(tool)
+  ? false
+  : `no native build in ${nativeBuild} (set ZELTRA_NATIVE_BUILD)`;
+
+// Deterministic bytes from a seed (xorshift32).
+export function randomBytes(length, seed = 1) {
+  const bytes = new Uint8Array(length);
+  let x = seed >>> 0 || 1;
+  for (let i = 0; i < length; i++) {
+    x ^= x << 13;
+    x ^= x >>> 17;
+    x ^= x << 5;
+    bytes[i] = x;
+  }
+  return bytes;
+}
+
+// Text-like data: words drawn from a small vocabulary, with now and then a
+// run of random bytes, so that every kind of token appears.
+export function generatedText(length, seed = 7) {
+  const words = ["the ", "zeltra ", "block ", "stream ", "of ", "words ", "\n", "0123 ", "matches "];
+  const noise = randomBytes(length, seed);
+  const bytes = new Uint8Array(length);
+  let at = 0;
+  for (let i = 0; at < length; i++) {
+    if (noise[i] < 8) {
+      const run = randomBytes(Math.min(noise[i + 1] ?? 0, length - at), seed + i);
+      bytes.set(run, at);
+      at += run.length;
+    } else {
+      const word = words[noise[i] % words.length];
+      for (let j = 0; j < word.length && at < length; j++) bytes[at++] = word.charCodeAt(j);
+    }
+  }
+  return bytes;
+}
+
+// [name, bytes] pairs: the corpus files, or generated data without it.
+export function samples() {
+  if (existsSync(corpus)) {
+    return readdirSync(corpus).sort()
+      .filter((name) => statSync(join(corpus, name)).isFile())
+      .map((name) => [name, new Uint8Array(readFileSync(join(corpus, name)))]);
+  }
+  return [["text", generatedText(300000)], ["short text", generatedText(1000, 3)]];
+}
+
+function inTemporaryFolder(work) {
+  const folder = mkdtempSync(join(tmpdir(), "zeltra-wasm-"));
+  try {
+    return work(folder);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The block the native library makes of data at level 1 to 9.
+export function nativeBlock(data, level) {
+  return inTemporaryFolder((folder) => {
+    writeFileSync(join(folder, "in"), data);
+    execFileSync(driver, [`c${level}`, join(folder, "in"), join(folder, "out")], { stdio: "ignore" });
+    return new Uint8Array(readFileSync(join(folder, "out")));
+  });
+}
+
+// The .zlt file the zeltra tool makes of data, with its extra arguments.
+export function nativeFrame(data, ...args) {
+  return new Uint8Array(execFileSync(tool, ["-c", ...args], { input: data, maxBuffer: 1 << 30 }));
+}
