@@ -170,7 +170,6 @@ constexpr GammaTable make_gamma_table() {
     return table;
 }
 
-inline constexpr GammaTable kGammaTable = make_gamma_table();
 
 // Gamma codes of up to 6 pairs, by the next 12 bits: the bits the code
 // takes in bits 0-7 (so that an entry can serve as a shift count as it
@@ -195,7 +194,21 @@ constexpr ShortGammaTable make_short_gamma_table() {
     return table;
 }
 
+#if defined(ZELTRA_GAMMA_TABLES_AT_START)
+// For a target where every byte of the binary counts (the WebAssembly
+// module), the two tables (9 KiB) are not in the binary: its startup calls
+// fill_gamma_tables() once, before any block is decoded.
+inline GammaTable kGammaTable;
+inline ShortGammaTable kShortGammaTable;
+
+inline void fill_gamma_tables() {
+    kGammaTable = make_gamma_table();
+    kShortGammaTable = make_short_gamma_table();
+}
+#else
+inline constexpr GammaTable kGammaTable = make_gamma_table();
 inline constexpr ShortGammaTable kShortGammaTable = make_short_gamma_table();
+#endif
 
 template <class Words>
 class BitReader {

@@ -33,7 +33,7 @@ for (const name of modules) {
   const built = `${build}/${name}.wasm`;
   const shipped = `${dist}/${name}.wasm`;
   if (has("wasm-opt")) {
-    run("wasm-opt", ["-O3", "--enable-bulk-memory", "--enable-sign-ext", "--enable-mutable-globals",
+    run("wasm-opt", ["-O3", "--enable-bulk-memory", "--enable-simd", "--enable-sign-ext", "--enable-mutable-globals",
       built, "-o", shipped]);
   } else {
     copyFileSync(built, shipped);

@@ -7,6 +7,7 @@ export { ZeltraError };
 
 const instance = await instantiate(new URL("./zeltra_decode.wasm", import.meta.url));
 const { zeltra_decompress_bounded, zeltra_get_uncompressed_size } = instance.exports;
+instance.exports.zeltra_wasm_start();
 const memory = new ModuleMemory(instance);
 
 const BLOCK_HEADER_SIZE = 10;
