@@ -13,7 +13,10 @@ export class ZeltraError extends Error {
 // compiled while it downloads when the server gives it the wasm type.
 export async function instantiate(url) {
   if (url.protocol === "file:") {
-    const { readFile } = await import("node:fs/promises");
+    // Named through a variable, and marked, so that bundlers for the web
+    // leave Node's module alone.
+    const fs = "node:fs/promises";
+    const { readFile } = await import(/* webpackIgnore: true */ /* @vite-ignore */ fs);
     return (await WebAssembly.instantiate(await readFile(url))).instance;
   }
   const response = await fetch(url);
