@@ -2,7 +2,10 @@
 // half (zeltra/__init__.py) re-exports it and adds the file object.
 #include "block_functions.h"
 #include "codec/zeltra.h"
+#include "compressor.h"
+#include "decompressor.h"
 #include "errors.h"
+#include "frame_functions.h"
 #include "python_api.h"
 
 namespace zeltra::python {
@@ -35,7 +38,8 @@ PyMODINIT_FUNC PyInit__zeltra() {
     PyObject* const module = PyModule_Create(&module_definition);
     if (module == nullptr) return nullptr;
     if (PyModule_AddStringConstant(module, "__version__", ZELTRA_VERSION_STRING) != 0 ||
-        !add_error_class(module) || !add_block_functions(module)) {
+        !add_error_class(module) || !add_block_functions(module) || !add_frame_functions(module) ||
+        !add_compressor_type(module) || !add_decompressor_type(module)) {
         Py_DECREF(module);
         return nullptr;
     }

@@ -4,18 +4,18 @@
 
 namespace zeltra::python {
 
-bool OutputBytes::reserve(std::size_t capacity) {
-    if (capacity > static_cast<std::size_t>(std::numeric_limits<Py_ssize_t>::max())) {
+bool OutputBytes::reserve(std::size_t capacity_wanted) {
+    if (capacity_wanted > static_cast<std::size_t>(std::numeric_limits<Py_ssize_t>::max())) {
         PyErr_NoMemory();
         return false;
     }
-    const auto size = static_cast<Py_ssize_t>(capacity);
+    const auto size = static_cast<Py_ssize_t>(capacity_wanted);
     if (bytes_ == nullptr) {
         bytes_ = PyBytes_FromStringAndSize(nullptr, size);
         return bytes_ != nullptr;
     }
     // On failure _PyBytes_Resize frees the object and sets it to null.
-    return PyBytes_GET_SIZE(bytes_) >= size || _PyBytes_Resize(&bytes_, size) == 0;
+    return capacity() >= capacity_wanted || _PyBytes_Resize(&bytes_, size) == 0;
 }
 
 PyObject* OutputBytes::finish(std::size_t length) {

@@ -1,0 +1,200 @@
+#include "decompressor.h"
+
+#include <structmember.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "frame_calls.h"
+#include "input_buffer.h"
+#include "object_lock.h"
+
+namespace zeltra::python {
+namespace {
+
+// The smallest block size a frame may have, below which a limit makes no
+// sense.
+constexpr unsigned long kMinBlockSize = 64ul << 10;
+
+struct DecompressorObject {
+    PyObject_HEAD
+    zeltra_decoder* decoder;
+    PyThread_type_lock lock;
+    PyObject* unused_data;  // bytes after the frame
+    PyObject* pending;      // bytes given but not yet taken by the decoder, or null
+    std::size_t hint;       // what the decoder asked for last
+    char eof;
+    char needs_input;
+};
+
+DecompressorObject* as_decompressor(PyObject* self) { return reinterpret_cast<DecompressorObject*>(self); }
+
+// max_block_size: None for any block size the format allows, else an int of
+// at least 64 KiB. Returns 0 for None; false with an exception set.
+bool parse_max_block_size(PyObject* object, std::uint32_t* size) {
+    *size = 0;
+    if (object == Py_None) return true;
+    if (!PyLong_Check(object)) {
+        PyErr_Format(PyExc_TypeError, "max_block_size must be None or an int, not %.100s", Py_TYPE(object)->tp_name);
+        return false;
+    }
+    const unsigned long value = PyLong_AsUnsignedLong(object);
+    const bool overflow = value == static_cast<unsigned long>(-1) && PyErr_Occurred();
+    if (overflow) PyErr_Clear();
+    if (overflow || value < kMinBlockSize || value > UINT32_MAX) {
+        PyErr_Format(PyExc_ValueError, "max_block_size must be None or %lu to %lu bytes", kMinBlockSize,
+                     static_cast<unsigned long>(UINT32_MAX));
+        return false;
+    }
+    *size = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+PyObject* decompressor_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"max_block_size", nullptr};
+    PyObject* max_block_size = Py_None;
+    std::uint32_t limit = 0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$O:ZeltraDecompressor", keyword_list(keywords),
+                                     &max_block_size) ||
+        !parse_max_block_size(max_block_size, &limit)) {
+        return nullptr;
+    }
+    PyObject* const self = type->tp_alloc(type, 0);
+    if (self == nullptr) return nullptr;
+    DecompressorObject* const decompressor = as_decompressor(self);
+    decompressor->needs_input = 1;
+    decompressor->hint = 1;
+    decompressor->unused_data = PyBytes_FromStringAndSize(nullptr, 0);
+    decompressor->lock = PyThread_allocate_lock();
+    // On the calling thread: each call does all it can before it returns.
+    decompressor->decoder = zeltra_decoder_create(1, limit);
+    if (decompressor->unused_data == nullptr || decompressor->lock == nullptr || decompressor->decoder == nullptr) {
+        Py_DECREF(self);
+        return PyErr_NoMemory();
+    }
+    return self;
+}
+
+void decompressor_dealloc(PyObject* self) {
+    DecompressorObject* const decompressor = as_decompressor(self);
+    zeltra_decoder_free(decompressor->decoder);
+    if (decompressor->lock != nullptr) PyThread_free_lock(decompressor->lock);
+    Py_XDECREF(decompressor->unused_data);
+    Py_XDECREF(decompressor->pending);
+    PyTypeObject* const type = Py_TYPE(self);
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+// The input of a call: the bytes still pending from earlier calls followed
+// by data, joined only when there are pending bytes.
+PyObject* join_pending(DecompressorObject* decompressor, const InputBuffer& data) {
+    const std::size_t old = static_cast<std::size_t>(PyBytes_GET_SIZE(decompressor->pending));
+    PyObject* const joined = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(old + data.size()));
+    if (joined == nullptr) return nullptr;
+    std::memcpy(PyBytes_AS_STRING(joined), PyBytes_AS_STRING(decompressor->pending), old);
+    std::memcpy(PyBytes_AS_STRING(joined) + old, data.data(), data.size());
+    return joined;
+}
+
+// Keeps what the decoder did not take: as unused_data after the frame's end,
+// as pending input otherwise. False with an exception set.
+bool keep_rest(DecompressorObject* decompressor, const zeltra_in_buffer& in) {
+    PyObject* rest = nullptr;
+    if (in.pos < in.size) {
+        rest = PyBytes_FromStringAndSize(static_cast<const char*>(in.src) + in.pos,
+                                         static_cast<Py_ssize_t>(in.size - in.pos));
+        if (rest == nullptr) return false;
+    }
+    Py_CLEAR(decompressor->pending);
+    if (decompressor->eof && rest != nullptr) {
+        Py_SETREF(decompressor->unused_data, rest);
+    } else {
+        decompressor->pending = rest;
+    }
+    return true;
+}
+
+PyObject* decompressor_decompress(PyObject* self, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"data", "max_length", nullptr};
+    InputBuffer data;
+    Py_ssize_t max_length = -1;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "y*|n:decompress", keyword_list(keywords), data.view(),
+                                     &max_length)) {
+        return nullptr;
+    }
+    DecompressorObject* const decompressor = as_decompressor(self);
+    ObjectLock lock(decompressor->lock);
+    if (decompressor->eof) {
+        PyErr_SetString(PyExc_EOFError, "already at the end of the frame");
+        return nullptr;
+    }
+    PyObject* joined = nullptr;
+    if (decompressor->pending != nullptr && (joined = join_pending(decompressor, data)) == nullptr) return nullptr;
+    zeltra_in_buffer in{data.data(), data.size(), 0};
+    if (joined != nullptr) in = {PyBytes_AS_STRING(joined), static_cast<std::size_t>(PyBytes_GET_SIZE(joined)), 0};
+
+    StreamOutput out(max_length < 0 ? SIZE_MAX : static_cast<std::size_t>(max_length));
+    const bool done = run_decoder_to_frame_end(decompressor->decoder, in, out, decompressor->hint);
+    PyObject* result = nullptr;
+    if (done) {
+        decompressor->eof = decompressor->hint == 0;
+        // As LZMADecompressor: more may come without new input while the
+        // output was cut at max_length.
+        decompressor->needs_input = !decompressor->eof && in.pos == in.size && !out.full();
+        if (keep_rest(decompressor, in)) result = out.finish();
+    }
+    Py_XDECREF(joined);
+    return result;
+}
+
+PyMethodDef decompressor_methods[] = {
+    {"decompress", as_method(decompressor_decompress), METH_VARARGS | METH_KEYWORDS,
+     "decompress(data, max_length=-1)\n--\n\n"
+     "Give data, the next bytes of the frame, and return the content decoded\n"
+     "so far: at most max_length bytes when that is not negative (call again,\n"
+     "with b\"\" or more data, for the rest). A block's bytes come out only once\n"
+     "the whole block has been checked. Raises ZeltraError for damaged or\n"
+     "foreign data, EOFError after the end of the frame."},
+    {nullptr, nullptr, 0, nullptr}};
+
+PyMemberDef decompressor_members[] = {
+    {"eof", T_BOOL, offsetof(DecompressorObject, eof), READONLY,
+     "True once the frame's end is reached and its checksum held."},
+    {"needs_input", T_BOOL, offsetof(DecompressorObject, needs_input), READONLY,
+     "False when decompress() can return more without new input."},
+    {"unused_data", T_OBJECT_EX, offsetof(DecompressorObject, unused_data), READONLY,
+     "The bytes after the end of the frame, such as the next frame."},
+    {nullptr, 0, 0, 0, nullptr}};
+
+constexpr const char kDecompressorDoc[] =
+    "ZeltraDecompressor(*, max_block_size=None)\n--\n\n"
+    "Decompress one .zlt frame given in pieces of any size, on the calling\n"
+    "thread. A frame whose block size is above max_block_size (None: the\n"
+    "format's 256 MiB) raises ZeltraError before memory is taken for it.\n"
+    "Memory stays at about two blocks. For a stream of several frames, start\n"
+    "a new decompressor with unused_data. Safe to use from several threads,\n"
+    "one call at a time.";
+
+PyType_Slot decompressor_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(decompressor_new)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(decompressor_dealloc)},
+    {Py_tp_methods, decompressor_methods},
+    {Py_tp_members, decompressor_members},
+    {Py_tp_doc, const_cast<char*>(kDecompressorDoc)},
+    {0, nullptr}};
+
+PyType_Spec decompressor_spec = {"zeltra.ZeltraDecompressor", sizeof(DecompressorObject), 0, Py_TPFLAGS_DEFAULT,
+                                 decompressor_slots};
+
+}  // namespace
+
+bool add_decompressor_type(PyObject* module) {
+    PyObject* const type = PyType_FromSpec(&decompressor_spec);
+    if (type == nullptr) return false;
+    const int added = PyModule_AddObjectRef(module, "ZeltraDecompressor", type);
+    Py_DECREF(type);
+    return added == 0;
+}
+
+}  // namespace zeltra::python

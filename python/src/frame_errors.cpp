@@ -1,0 +1,20 @@
+#include "frame_errors.h"
+
+#include <cstring>
+
+#include "errors.h"
+#include "zeltra_frame.h"
+
+namespace zeltra::python {
+
+PyObject* raise_frame_error(std::size_t code) {
+    const char* const reason = zeltra_error_string(code);
+    if (std::strcmp(reason, "out of memory") == 0) return PyErr_NoMemory();
+    if (std::strcmp(reason, "cannot start a thread") == 0) {
+        PyErr_SetString(PyExc_RuntimeError, reason);
+        return nullptr;
+    }
+    return raise_error(reason);
+}
+
+}  // namespace zeltra::python

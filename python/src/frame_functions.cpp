@@ -1,0 +1,80 @@
+#include "frame_functions.h"
+
+#include <algorithm>
+
+#include "frame_calls.h"
+#include "frame_errors.h"
+#include "frame_options.h"
+#include "input_buffer.h"
+
+namespace zeltra::python {
+namespace {
+
+// The first guess at a stream's content when its header does not give it;
+// the output grows from there.
+constexpr std::size_t kGuessedRatio = 4;
+// A header's content size is believed only up to this much memory at first.
+constexpr std::uint64_t kLargestFirstOutput = std::uint64_t{1} << 30;
+
+PyObject* compress(PyObject*, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"data", "level", "threads", "block_size", nullptr};
+    InputBuffer data;
+    int level = kDefaultFrameLevel;
+    int threads = 0;
+    PyObject* block_size = Py_None;
+    zeltra_frame_options options;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "y*|i$iO:compress", keyword_list(keywords), data.view(),
+                                     &level, &threads, &block_size) ||
+        !make_frame_options(level, threads, block_size, &options)) {
+        return nullptr;
+    }
+    // The content size goes into the header, as the zeltra tool writes it
+    // for a file.
+    options.content_size = data.size();
+    const std::size_t bound = zeltra_frame_bound(options.content_size, options.block_size);
+    if (zeltra_is_error(bound)) return PyErr_NoMemory();
+    const Encoder encoder(zeltra_encoder_create(&options));
+    if (encoder == nullptr) return PyErr_NoMemory();
+    StreamOutput frame;
+    zeltra_in_buffer in{data.data(), data.size(), 0};
+    if (!frame.make_room(bound) || !run_encoder(encoder.get(), in, ZELTRA_END, frame)) return nullptr;
+    return frame.finish();
+}
+
+PyObject* decompress(PyObject*, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"data", nullptr};
+    InputBuffer data;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "y*:decompress", keyword_list(keywords), data.view())) {
+        return nullptr;
+    }
+    const std::uint64_t declared = zeltra_frame_content_size(data.data(), data.size());
+    const std::size_t first_output = declared < ZELTRA_CONTENT_SIZE_ERROR
+                                         ? static_cast<std::size_t>(std::min(declared, kLargestFirstOutput))
+                                         : data.size() * kGuessedRatio;
+    const Decoder decoder(zeltra_decoder_create(0, 0));
+    if (decoder == nullptr) return PyErr_NoMemory();
+    StreamOutput content;
+    zeltra_in_buffer in{data.data(), data.size(), 0};
+    if (!content.make_room(first_output) || !run_decoder_to_end(decoder.get(), in, content)) return nullptr;
+    return content.finish();
+}
+
+PyMethodDef frame_methods[] = {
+    {"compress", as_method(compress), METH_VARARGS | METH_KEYWORDS,
+     "compress(data, level=6, *, threads=0, block_size=None)\n--\n\n"
+     "Compress data into one .zlt frame, with its size in the header: the same\n"
+     "bytes as `zeltra -LEVEL` writes for a file of data. level is 1 to 12;\n"
+     "threads is the number of worker threads (0: one per core); block_size\n"
+     "is 65536 to 268435456 bytes (None: 1 MiB)."},
+    {"decompress", as_method(decompress), METH_VARARGS | METH_KEYWORDS,
+     "decompress(data)\n--\n\n"
+     "Decompress every .zlt frame in data, one after another, on all cores.\n"
+     "Raises ZeltraError for damaged, cut or foreign data and for bytes after\n"
+     "the last frame."},
+    {nullptr, nullptr, 0, nullptr}};
+
+}  // namespace
+
+bool add_frame_functions(PyObject* module) { return PyModule_AddFunctions(module, frame_methods) == 0; }
+
+}  // namespace zeltra::python

@@ -1,0 +1,191 @@
+"""ZeltraFile and open(): .zlt files as file objects, on the model of lzma.py."""
+
+import builtins
+import io
+import os
+
+try:
+    from _compression import BaseStream, DecompressReader
+except ImportError:  # Python 3.14 moved the helpers of gzip, bz2 and lzma
+    from compression._common._streams import BaseStream, DecompressReader
+
+from zeltra._zeltra import ZeltraCompressor, ZeltraDecompressor
+
+_MODE_CLOSED = 0
+_MODE_READ = 1
+_MODE_WRITE = 2
+
+_DEFAULT_LEVEL = 6
+
+
+class ZeltraFile(BaseStream):
+    """A file object that reads or writes a .zlt stream.
+
+    ZeltraFile(file, mode="r", *, level=6, threads=0)
+
+    file is a path (str, bytes or os.PathLike), opened and closed here, or a
+    file object, which stays open. mode is "r" to read (the default), "w" to
+    write anew, "x" to create a file that must not exist, or "a" to append a
+    frame after those in the file; each with "b" or not. Reading decodes
+    every frame of the stream in turn; writing makes one frame, finished by
+    close(), compressed at level (1 to 12) on threads worker threads (0: one
+    per core).
+
+    Memory stays bounded whatever the stream's length: a few blocks. In read
+    mode the file is seekable when the underlying file is: forward seeks
+    decode, backward seeks start again from the stream's beginning, as in
+    gzip. A stream cut short raises EOFError, damaged or foreign data and
+    trailing bytes raise ZeltraError.
+    """
+
+    def __init__(self, file, mode="r", *, level=_DEFAULT_LEVEL, threads=0):
+        self._fp = None
+        self._close_fp = False
+        self._mode = _MODE_CLOSED
+        if mode in ("r", "rb"):
+            mode_code = _MODE_READ
+        elif mode in ("w", "wb", "x", "xb", "a", "ab"):
+            mode_code = _MODE_WRITE
+            self._compressor = ZeltraCompressor(level, threads=threads)
+            self._pos = 0
+        else:
+            raise ValueError(f"invalid mode: {mode!r}")
+
+        if isinstance(file, (str, bytes, os.PathLike)):
+            self._fp = builtins.open(file, mode if "b" in mode else mode + "b")
+            self._close_fp = True
+        elif hasattr(file, "read") or hasattr(file, "write"):
+            self._fp = file
+        else:
+            raise TypeError("file must be a str, bytes or os.PathLike path, or a file object")
+        self._mode = mode_code
+
+        if self._mode == _MODE_READ:
+            # Each frame gets a decompressor of its own; bytes after a frame
+            # that do not begin another raise ZeltraError.
+            raw = DecompressReader(self._fp, ZeltraDecompressor, trailing_error=())
+            self._buffer = io.BufferedReader(raw)
+
+    def close(self):
+        """Finish the frame (when writing) and close the file.
+
+        A file object given to the constructor is not closed."""
+        if self.closed:
+            return
+        try:
+            if self._mode == _MODE_READ:
+                self._buffer.close()
+                self._buffer = None
+            elif self._mode == _MODE_WRITE:
+                self._fp.write(self._compressor.flush())
+                self._compressor = None
+        finally:
+            try:
+                if self._close_fp:
+                    self._fp.close()
+            finally:
+                self._fp = None
+                self._close_fp = False
+                self._mode = _MODE_CLOSED
+
+    @property
+    def closed(self):
+        """True once the file is closed."""
+        return self._mode == _MODE_CLOSED
+
+    def fileno(self):
+        """The file descriptor of the underlying file."""
+        self._check_not_closed()
+        return self._fp.fileno()
+
+    def seekable(self):
+        self._check_not_closed()
+        return self.readable() and self._buffer.seekable()
+
+    def readable(self):
+        self._check_not_closed()
+        return self._mode == _MODE_READ
+
+    def writable(self):
+        self._check_not_closed()
+        return self._mode == _MODE_WRITE
+
+    def peek(self, size=-1):
+        """Return buffered data without advancing the position: at least one
+        byte unless at the end, maybe more or fewer than size."""
+        self._check_can_read()
+        return self._buffer.peek(size)
+
+    def read(self, size=-1):
+        """Read up to size uncompressed bytes, all of them to the end when
+        size is negative; b"" at the end of the stream."""
+        self._check_can_read()
+        return self._buffer.read(size)
+
+    def read1(self, size=-1):
+        """Read up to size uncompressed bytes with at most one read of the
+        underlying file; b"" only at the end of the stream."""
+        self._check_can_read()
+        if size < 0:
+            size = io.DEFAULT_BUFFER_SIZE
+        return self._buffer.read1(size)
+
+    def readline(self, size=-1):
+        """Read a line of uncompressed bytes, ending with b"\\n" unless the
+        stream ends first, of at most size bytes when size is not negative."""
+        self._check_can_read()
+        return self._buffer.readline(size)
+
+    def write(self, data):
+        """Compress data (any object with the buffer protocol) into the
+        frame and return its length. The compressed bytes reach the file as
+        blocks fill and at close()."""
+        self._check_can_write()
+        length = len(data) if isinstance(data, (bytes, bytearray)) else memoryview(data).nbytes
+        self._fp.write(self._compressor.compress(data))
+        self._pos += length
+        return length
+
+    def flush(self):
+        """Flush the underlying file; the block being filled is written only
+        when full or at close()."""
+        self._check_not_closed()
+        if self._mode == _MODE_WRITE:
+            self._fp.flush()
+
+    def seek(self, offset, whence=io.SEEK_SET):
+        """Move to an uncompressed position and return it; reading mode
+        only. Forward by decoding, backward by decoding again from the
+        stream's beginning: slow when the stream is long."""
+        self._check_can_seek()
+        return self._buffer.seek(offset, whence)
+
+    def tell(self):
+        """The current uncompressed position."""
+        self._check_not_closed()
+        if self._mode == _MODE_READ:
+            return self._buffer.tell()
+        return self._pos
+
+
+def open(file, mode="rb", level=_DEFAULT_LEVEL, *, threads=0, encoding=None, errors=None, newline=None):
+    """Open a .zlt file in binary or text mode.
+
+    file is a path (str, bytes, os.PathLike) or a file object. mode is one of
+    "r", "rb", "w", "wb", "x", "xb", "a", "ab" for a ZeltraFile, or "rt",
+    "wt", "xt", "at" for an io.TextIOWrapper over one, with encoding, errors
+    and newline as io.TextIOWrapper takes them (binary modes take none of
+    them). level (1 to 12) and threads (0: one per core) apply to writing.
+    """
+    if "t" in mode:
+        if "b" in mode:
+            raise ValueError(f"invalid mode: {mode!r}")
+    else:
+        for name, value in (("encoding", encoding), ("errors", errors), ("newline", newline)):
+            if value is not None:
+                raise ValueError(f"argument '{name}' not supported in binary mode")
+
+    binary_file = ZeltraFile(file, mode.replace("t", ""), level=level, threads=threads)
+    if "t" in mode:
+        return io.TextIOWrapper(binary_file, io.text_encoding(encoding), errors, newline)
+    return binary_file
