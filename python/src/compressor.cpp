@@ -95,8 +95,8 @@ constexpr const char kCompressorDoc[] =
     "advance, so the header has none; the blocks are the ones compress() makes.\n"
     "level is 1 to 12; threads is the number of worker threads (0: one per\n"
     "core); block_size is 65536 to 268435456 bytes (None: 1 MiB). Memory stays\n"
-    "at a few blocks per thread however much is given. Safe to use from\n"
-    "several threads, one call at a time.";
+    "at a few blocks per thread however much is given. Threads may share\n"
+    "it: their calls take turns.";
 
 PyType_Slot compressor_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(compressor_new)},

@@ -173,8 +173,8 @@ constexpr const char kDecompressorDoc[] =
     "thread. A frame whose block size is above max_block_size (None: the\n"
     "format's 256 MiB) raises ZeltraError before memory is taken for it.\n"
     "Memory stays at about two blocks. For a stream of several frames, start\n"
-    "a new decompressor with unused_data. Safe to use from several threads,\n"
-    "one call at a time.";
+    "a new decompressor with unused_data. Threads may share it: their\n"
+    "calls take turns.";
 
 PyType_Slot decompressor_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(decompressor_new)},

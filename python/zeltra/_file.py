@@ -21,8 +21,6 @@ _DEFAULT_LEVEL = 6
 class ZeltraFile(BaseStream):
     """A file object that reads or writes a .zlt stream.
 
-    ZeltraFile(file, mode="r", *, level=6, threads=0)
-
     file is a path (str, bytes or os.PathLike), opened and closed here, or a
     file object, which stays open. mode is "r" to read (the default), "w" to
     write anew, "x" to create a file that must not exist, or "a" to append a
