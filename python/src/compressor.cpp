@@ -110,12 +110,6 @@ PyType_Spec compressor_spec = {"zeltra.ZeltraCompressor", sizeof(CompressorObjec
 
 }  // namespace
 
-bool add_compressor_type(PyObject* module) {
-    PyObject* const type = PyType_FromSpec(&compressor_spec);
-    if (type == nullptr) return false;
-    const int added = PyModule_AddObjectRef(module, "ZeltraCompressor", type);
-    Py_DECREF(type);
-    return added == 0;
-}
+bool add_compressor_type(PyObject* module) { return add_type(module, &compressor_spec, "ZeltraCompressor"); }
 
 }  // namespace zeltra::python

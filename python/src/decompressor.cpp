@@ -189,12 +189,6 @@ PyType_Spec decompressor_spec = {"zeltra.ZeltraDecompressor", sizeof(Decompresso
 
 }  // namespace
 
-bool add_decompressor_type(PyObject* module) {
-    PyObject* const type = PyType_FromSpec(&decompressor_spec);
-    if (type == nullptr) return false;
-    const int added = PyModule_AddObjectRef(module, "ZeltraDecompressor", type);
-    Py_DECREF(type);
-    return added == 0;
-}
+bool add_decompressor_type(PyObject* module) { return add_type(module, &decompressor_spec, "ZeltraDecompressor"); }
 
 }  // namespace zeltra::python

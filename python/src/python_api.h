@@ -5,6 +5,8 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <cstddef>
+
 namespace zeltra::python {
 
 // PyArg_ParseTupleAndKeywords wants writable strings; keyword lists are
@@ -19,6 +21,16 @@ char** keyword_list(const char* (&names)[N]) {
 template <typename Function>
 PyCFunction as_method(Function function) {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+}
+
+// Creates the class that spec describes and adds it to module as name;
+// false with an exception set.
+inline bool add_type(PyObject* module, PyType_Spec* spec, const char* name) {
+    PyObject* const type = PyType_FromSpec(spec);
+    if (type == nullptr) return false;
+    const int added = PyModule_AddObjectRef(module, name, type);
+    Py_DECREF(type);
+    return added == 0;
 }
 
 // Runs work with the GIL released; the library neither touches Python
