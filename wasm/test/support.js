@@ -1,6 +1,6 @@
 // Shared by the tests: sample data (the corpus when it is there, generated
 // data otherwise) and what the native build makes of it.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -78,7 +78,34 @@ export function nativeBlock(data, level) {
   });
 }
 
-// The .zlt file the zeltra tool makes of data, with its extra arguments.
+// The .zlt file the zeltra tool makes of data, with its extra arguments:
+// from a pipe, so without the content size in its header.
 export function nativeFrame(data, ...args) {
   return new Uint8Array(execFileSync(tool, ["-c", ...args], { input: data, maxBuffer: 1 << 30 }));
+}
+
+// The same from a file, so with the content size.
+export function nativeFileFrame(data, ...args) {
+  return inTemporaryFolder((folder) => {
+    writeFileSync(join(folder, "in"), data);
+    return new Uint8Array(execFileSync(tool, ["-c", ...args, join(folder, "in")], { maxBuffer: 1 << 30 }));
+  });
+}
+
+// The zeltra tool, compressing from a pipe to a pipe, for streams too large
+// to hold.
+export function spawnTool(...args) {
+  return spawn(tool, ["-c", ...args], { stdio: ["pipe", "pipe", "inherit"] });
+}
+
+// Cuts bytes into pieces of random sizes from 1 to maxPiece.
+export function randomPieces(bytes, maxPiece, seed) {
+  const sizes = randomBytes(bytes.length, seed);
+  const pieces = [];
+  for (let at = 0, i = 0; at < bytes.length; i++) {
+    const size = 1 + Math.floor((sizes[i] / 256) ** 3 * maxPiece);
+    pieces.push(bytes.subarray(at, at + size));
+    at += size;
+  }
+  return pieces;
 }

@@ -1,0 +1,118 @@
+// .zlt streams in the decoding module. The frame layer's parser follows the
+// stream; the caller (the JavaScript around the module) moves the bytes:
+// it hands input to zeltra_wasm_read, gathers each block's payload whole,
+// has zeltra_wasm_accept check it and zeltra_wasm_decode decode it with the
+// bounded decoder and add it to the frame's XXH64, checked at the frame's end.
+//
+// A stream's state is trivially copyable, so that the caller keeps it
+// between calls and several streams can share the module.
+#include <stdint.h>
+
+#include <type_traits>
+
+#include "codec/zeltra.h"
+#include "frame/frame_fault.h"
+#include "frame/frame_parser.h"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#define ZELTRA_WASM_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace {
+
+using zeltra::frame::Fault;
+using zeltra::frame::FrameParser;
+
+struct Stream {
+    FrameParser parser;
+    XXH64_state_t hash;
+};
+static_assert(std::is_trivially_copyable_v<Stream>);
+
+// What each call reports beside its result, read by the caller.
+struct Report {
+    uint32_t used;          // input bytes taken
+    uint32_t stored_size;   // of the current block
+    uint32_t payload_left;  // of the current block, after the bytes taken
+    uint32_t content;       // address of the block's content
+    uint32_t content_size;
+    uint32_t fault;
+    uint32_t block_number;  // the current block's, counted from 1 in the stream
+};
+
+Report report;
+
+uint32_t fail(const Stream& stream, Fault fault) {
+    report.fault = static_cast<uint32_t>(fault);
+    report.block_number = static_cast<uint32_t>(stream.parser.block().number);
+    return static_cast<uint32_t>(FrameParser::Step::fault);
+}
+
+}  // namespace
+
+ZELTRA_WASM_EXPORT(zeltra_wasm_stream_size) uint32_t stream_size() { return sizeof(Stream); }
+
+ZELTRA_WASM_EXPORT(zeltra_wasm_report) Report* report_address() { return &report; }
+
+ZELTRA_WASM_EXPORT(zeltra_wasm_fault_text) const char* fault_text(uint32_t fault) {
+    return zeltra::frame::fault_text(static_cast<Fault>(fault));
+}
+
+ZELTRA_WASM_EXPORT(zeltra_wasm_init) void init(Stream* stream) { *stream = Stream{FrameParser{}, {}}; }
+
+// Takes the next of the size bytes at data: returns the parser's step, or
+// fault after a wrong frame's end.
+ZELTRA_WASM_EXPORT(zeltra_wasm_read) uint32_t read(Stream* stream, const uint8_t* data, uint32_t size) {
+    size_t used = 0;
+    const FrameParser::Step step = stream->parser.read(data, size, &used);
+    report.used = static_cast<uint32_t>(used);
+    report.stored_size = stream->parser.block().stored_size;
+    report.payload_left = static_cast<uint32_t>(stream->parser.payload_left());
+    switch (step) {
+    case FrameParser::Step::header:
+        XXH64_reset(&stream->hash, 0);
+        break;
+    case FrameParser::Step::frame_end:
+        if (XXH64_digest(&stream->hash) != stream->parser.stored_checksum()) {
+            return fail(*stream, Fault::checksum_mismatch);
+        }
+        break;
+    case FrameParser::Step::fault:
+        return fail(*stream, stream->parser.fault());
+    default:
+        break;
+    }
+    return static_cast<uint32_t>(step);
+}
+
+// Accepts the block whose whole payload is at payload: returns 0, and
+// reports the block's content size, or the fault.
+ZELTRA_WASM_EXPORT(zeltra_wasm_accept) uint32_t accept(Stream* stream, const uint8_t* payload) {
+    const Fault fault = stream->parser.finish_block(payload);
+    if (fault != Fault::none) return fail(*stream, fault);
+    report.content_size = stream->parser.block().content_size;
+    return 0;
+}
+
+// Decodes the accepted block into output, which holds its content size,
+// unless it is raw. Reports where its content is; returns 0, or the fault.
+ZELTRA_WASM_EXPORT(zeltra_wasm_decode) uint32_t decode(Stream* stream, const uint8_t* payload, uint8_t* output) {
+    const zeltra::frame::BlockInfo& info = stream->parser.block();
+    const uint8_t* content = payload;
+    if (!info.raw) {
+        if (zeltra_decompress_bounded(payload, info.stored_size, output, info.content_size) != info.content_size) {
+            return fail(*stream, Fault::damaged_block);
+        }
+        content = output;
+    }
+    XXH64_update(&stream->hash, content, info.content_size);
+    report.content = reinterpret_cast<uintptr_t>(content);
+    return 0;
+}
+
+// The input has ended: returns 0 after a frame's end, or the fault.
+ZELTRA_WASM_EXPORT(zeltra_wasm_finish) uint32_t finish(Stream* stream) {
+    const Fault fault = stream->parser.finish_input();
+    return fault == Fault::none ? 0 : fail(*stream, fault);
+}

@@ -1,0 +1,24 @@
+// The package in a real browser: headless Chromium loads test/browser/page.html
+// from a server on 127.0.0.1, which decodes a .zlt file made by the zeltra
+// tool through fetch().body.pipeThrough(new DecompressStream()) and reports
+// the content's length and SHA-256, compared here with the original's.
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { test } from "node:test";
+
+import { findChromium, runPage } from "../scripts/chromium.mjs";
+import { generatedText, nativeFrame, nativeMissing } from "./support.js";
+
+const chromiumMissing = findChromium() ? false : "no chromium on PATH";
+if (chromiumMissing && process.env.ZELTRA_REQUIRE_CHROMIUM) throw new Error(chromiumMissing);
+
+test("Chromium decodes a fetched .zlt through DecompressStream", { skip: nativeMissing || chromiumMissing }, async () => {
+  const data = generatedText(3 << 20, 17);
+  const zlt = nativeFrame(data, "-9", "-B", "256K");
+  const report = await runPage("/test/browser/page.html", { "/sample.zlt": zlt });
+  assert.deepEqual(report, {
+    bytes: data.length,
+    chunks: 12,
+    sha256: createHash("sha256").update(data).digest("hex"),
+  });
+});
