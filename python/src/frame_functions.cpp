@@ -10,11 +10,11 @@
 namespace zeltra::python {
 namespace {
 
-// The first guess at a stream's content when its header does not give it;
-// the output grows from there.
-constexpr std::size_t kGuessedRatio = 4;
-// A header's content size is believed only up to this much memory at first.
-constexpr std::uint64_t kLargestFirstOutput = std::uint64_t{1} << 30;
+// The first room for the content: the size in the first frame's header,
+// but no more than a few times the input at first, so that a header that
+// claims much does not take much; the output grows from there.
+constexpr std::size_t kFirstRatio = 4;
+constexpr std::size_t kFirstExtra = 1 << 20;
 
 PyObject* compress(PyObject*, PyObject* args, PyObject* kwargs) {
     static const char* keywords[] = {"data", "level", "threads", "block_size", nullptr};
@@ -48,9 +48,8 @@ PyObject* decompress(PyObject*, PyObject* args, PyObject* kwargs) {
         return nullptr;
     }
     const std::uint64_t declared = zeltra_frame_content_size(data.data(), data.size());
-    const std::size_t first_output = declared < ZELTRA_CONTENT_SIZE_ERROR
-                                         ? static_cast<std::size_t>(std::min(declared, kLargestFirstOutput))
-                                         : data.size() * kGuessedRatio;
+    const std::uint64_t guess = std::uint64_t{data.size()} * kFirstRatio + kFirstExtra;
+    const auto first_output = static_cast<std::size_t>(std::min(declared, guess));
     const Decoder decoder(zeltra_decoder_create(0, 0));
     if (decoder == nullptr) return PyErr_NoMemory();
     StreamOutput content;

@@ -11,17 +11,21 @@ SMALL_BLOCKS = 1 << 16
 DATA = sample_text(3 * SMALL_BLOCKS + 99)
 
 
-def test_binary_write_then_read(tmp_path, tool):
+@pytest.mark.parametrize("level", [1, 6, 9, 12])
+def test_binary_write_then_read(tmp_path, tool, level):
+    data = DATA[: SMALL_BLOCKS + 5] if level == 12 else DATA
     path = tmp_path / "data.zlt"
-    with zeltra.open(path, "wb", 3, threads=2) as f:
+    with zeltra.open(path, "wb", level, threads=2) as f:
         assert f.writable() and not f.readable()
-        for at in range(0, len(DATA), 10_000):
-            assert f.write(memoryview(DATA)[at : at + 10_000]) == len(DATA[at : at + 10_000])
-        assert f.tell() == len(DATA)
+        for at in range(0, len(data), 10_000):
+            assert f.write(memoryview(data)[at : at + 10_000]) == len(data[at : at + 10_000])
+        assert f.tell() == len(data)
     assert f.closed
-    assert tool(["-dc", str(path)]) == DATA
+    # What the tool writes from a pipe, where it does not know the size.
+    assert path.read_bytes() == tool([f"-{level}", "-c"], data)
+    assert tool(["-dc", str(path)]) == data
     with zeltra.open(str(path)) as f:
-        assert f.read() == DATA and f.read() == b""
+        assert f.read() == data and f.read() == b""
 
 
 def test_path_types_and_modes(tmp_path):
