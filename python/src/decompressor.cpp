@@ -21,7 +21,8 @@ struct DecompressorObject {
     zeltra_decoder* decoder;
     PyThread_type_lock lock;
     PyObject* unused_data;  // bytes after the frame
-    PyObject* pending;      // bytes given but not yet taken by the decoder, or null
+    PyObject* pending;      // bytes given but not yet taken by the decoder, or null,
+    std::size_t pending_pos;  // from this offset on
     std::size_t hint;       // what the decoder asked for last
     char eof;
     char needs_input;
@@ -86,31 +87,51 @@ void decompressor_dealloc(PyObject* self) {
     Py_DECREF(type);
 }
 
-// The input of a call: the bytes still pending from earlier calls followed
-// by data, joined only when there are pending bytes.
-PyObject* join_pending(DecompressorObject* decompressor, const InputBuffer& data) {
-    const std::size_t old = static_cast<std::size_t>(PyBytes_GET_SIZE(decompressor->pending));
-    PyObject* const joined = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(old + data.size()));
-    if (joined == nullptr) return nullptr;
-    std::memcpy(PyBytes_AS_STRING(joined), PyBytes_AS_STRING(decompressor->pending), old);
-    std::memcpy(PyBytes_AS_STRING(joined) + old, data.data(), data.size());
-    return joined;
+// Points in at the input of a call: the pending bytes followed by data,
+// joined only when both have some. Sets owner to a new reference to the
+// bytes object that in points into, or to null when that is data. False with
+// an exception set.
+bool gather_input(DecompressorObject* decompressor, const InputBuffer& data, zeltra_in_buffer& in,
+                  PyObject*& owner) {
+    in = {data.data(), data.size(), 0};
+    owner = nullptr;
+    PyObject* const pending = decompressor->pending;
+    if (pending == nullptr) return true;
+    const char* const start = PyBytes_AS_STRING(pending);
+    const auto size = static_cast<std::size_t>(PyBytes_GET_SIZE(pending));
+    if (data.size() == 0) {
+        owner = Py_NewRef(pending);
+        in = {start, size, decompressor->pending_pos};
+        return true;
+    }
+    const std::size_t rest = size - decompressor->pending_pos;
+    owner = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(rest + data.size()));
+    if (owner == nullptr) return false;
+    std::memcpy(PyBytes_AS_STRING(owner), start + decompressor->pending_pos, rest);
+    std::memcpy(PyBytes_AS_STRING(owner) + rest, data.data(), data.size());
+    in = {PyBytes_AS_STRING(owner), rest + data.size(), 0};
+    return true;
 }
 
-// Keeps what the decoder did not take: as unused_data after the frame's end,
-// as pending input otherwise. False with an exception set.
-bool keep_rest(DecompressorObject* decompressor, const zeltra_in_buffer& in) {
-    PyObject* rest = nullptr;
-    if (in.pos < in.size) {
-        rest = PyBytes_FromStringAndSize(static_cast<const char*>(in.src) + in.pos,
-                                         static_cast<Py_ssize_t>(in.size - in.pos));
-        if (rest == nullptr) return false;
-    }
+// Keeps what the decoder did not take of in: as unused_data after the
+// frame's end, as pending input otherwise, copied only when it lies in the
+// caller's data. False with an exception set.
+bool keep_rest(DecompressorObject* decompressor, const zeltra_in_buffer& in, PyObject* owner) {
     Py_CLEAR(decompressor->pending);
-    if (decompressor->eof && rest != nullptr) {
+    if (in.pos == in.size) return true;
+    if (owner != nullptr && !decompressor->eof) {
+        decompressor->pending = Py_NewRef(owner);
+        decompressor->pending_pos = in.pos;
+        return true;
+    }
+    PyObject* const rest = PyBytes_FromStringAndSize(static_cast<const char*>(in.src) + in.pos,
+                                                     static_cast<Py_ssize_t>(in.size - in.pos));
+    if (rest == nullptr) return false;
+    if (decompressor->eof) {
         Py_SETREF(decompressor->unused_data, rest);
     } else {
         decompressor->pending = rest;
+        decompressor->pending_pos = 0;
     }
     return true;
 }
@@ -129,10 +150,9 @@ PyObject* decompressor_decompress(PyObject* self, PyObject* args, PyObject* kwar
         PyErr_SetString(PyExc_EOFError, "already at the end of the frame");
         return nullptr;
     }
-    PyObject* joined = nullptr;
-    if (decompressor->pending != nullptr && (joined = join_pending(decompressor, data)) == nullptr) return nullptr;
-    zeltra_in_buffer in{data.data(), data.size(), 0};
-    if (joined != nullptr) in = {PyBytes_AS_STRING(joined), static_cast<std::size_t>(PyBytes_GET_SIZE(joined)), 0};
+    zeltra_in_buffer in;
+    PyObject* owner;
+    if (!gather_input(decompressor, data, in, owner)) return nullptr;
 
     StreamOutput out(max_length < 0 ? SIZE_MAX : static_cast<std::size_t>(max_length));
     const bool done = run_decoder_to_frame_end(decompressor->decoder, in, out, decompressor->hint);
@@ -142,9 +162,9 @@ PyObject* decompressor_decompress(PyObject* self, PyObject* args, PyObject* kwar
         // As LZMADecompressor: more may come without new input while the
         // output was cut at max_length.
         decompressor->needs_input = !decompressor->eof && in.pos == in.size && !out.full();
-        if (keep_rest(decompressor, in)) result = out.finish();
+        if (keep_rest(decompressor, in, owner)) result = out.finish();
     }
-    Py_XDECREF(joined);
+    Py_XDECREF(owner);
     return result;
 }
 

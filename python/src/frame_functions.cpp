@@ -37,7 +37,13 @@ PyObject* compress(PyObject*, PyObject* args, PyObject* kwargs) {
     if (encoder == nullptr) return PyErr_NoMemory();
     StreamOutput frame;
     zeltra_in_buffer in{data.data(), data.size(), 0};
-    if (!frame.make_room(bound) || !run_encoder(encoder.get(), in, ZELTRA_END, frame)) return nullptr;
+    // All the content first, then the end: the encoder may fail a frame with
+    // "content size mismatch" when ZELTRA_END comes with input it cannot
+    // take at once.
+    if (!frame.make_room(bound) || !run_encoder(encoder.get(), in, ZELTRA_CONTINUE, frame) ||
+        !run_encoder(encoder.get(), in, ZELTRA_END, frame)) {
+        return nullptr;
+    }
     return frame.finish();
 }
 

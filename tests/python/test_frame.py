@@ -56,13 +56,14 @@ def test_every_buffer_type():
 
 
 def test_threads_give_the_same_bytes():
-    data = sample_text(6 * SMALL_BLOCKS)
-    expected = zeltra.compress(data, block_size=SMALL_BLOCKS, threads=1)
-    assert zeltra.compress(data, block_size=SMALL_BLOCKS, threads=8) == expected
+    # More blocks than the workers hold at once.
+    data = sample_text(SMALL_BLOCKS, seed=3) * 128
+    expected = zeltra.compress(data, 1, block_size=SMALL_BLOCKS, threads=1)
+    assert zeltra.compress(data, 1, block_size=SMALL_BLOCKS, threads=8) == expected
     results = [None] * 8
 
     def work(index):
-        results[index] = zeltra.compress(data, block_size=SMALL_BLOCKS)
+        results[index] = zeltra.compress(data, 1, block_size=SMALL_BLOCKS)
         assert zeltra.decompress(results[index]) == data
 
     workers = [threading.Thread(target=work, args=(i,)) for i in range(8)]
