@@ -47,7 +47,7 @@ StreamStatus FrameDecoder::decompress(zeltra_out_buffer& out, zeltra_in_buffer* 
     if (fault_.fault != Fault::none) return {fault_.fault, 0};
     const bool idle = !delivering_ && (!workers_ || workers_->empty());
     if (idle && !frame_ended_ && parser_.between_frames() && parser_.frames_done() > 0) return {Fault::none, 0};
-    return {Fault::none, static_cast<size_t>(std::max<uint64_t>(1, std::min<uint64_t>(parser_.wanted(), SIZE_MAX / 2)))};
+    return {Fault::none, as_hint(parser_.wanted())};
 }
 
 // One move through the stream; false when none can be made now.

@@ -9,26 +9,21 @@
 #include "frame/little_endian.h"
 
 namespace zeltra::frame {
-namespace {
-
-WorkerPlan plan_for(const EncoderSettings& settings) {
-    std::optional<uint64_t> blocks;
-    if (settings.has_content_size) blocks = block_count(settings.content_size, settings.block_size);
-    // Each slot holds a block and its compressed form.
-    return plan_workers(settings.threads, 2ull * settings.block_size + 4, blocks);
-}
-
-}  // namespace
-
 bool is_valid(const EncoderSettings& settings) {
     return is_valid_level(settings.level) && is_valid_block_size(settings.block_size);
 }
 
-FrameEncoder::FrameEncoder(const EncoderSettings& settings)
-    : settings_(settings),
-      workers_(plan_for(settings).threads, plan_for(settings).ring_length, [level = settings.level](Job& job) {
-          job.encoded = encode_block(job.content.data(), job.content_size, level, job.compressed);
-      }) {
+FrameEncoder::Workers FrameEncoder::make_workers(const EncoderSettings& settings) {
+    std::optional<uint64_t> blocks;
+    if (settings.has_content_size) blocks = block_count(settings.content_size, settings.block_size);
+    // Each slot holds a block and its compressed form.
+    const WorkerPlan plan = plan_workers(settings.threads, 2ull * settings.block_size + 4, blocks);
+    return Workers(plan.threads, plan.ring_length, [level = settings.level](Job& job) {
+        job.encoded = encode_block(job.content.data(), job.content_size, level, job.compressed);
+    });
+}
+
+FrameEncoder::FrameEncoder(const EncoderSettings& settings) : settings_(settings), workers_(make_workers(settings)) {
     const FrameHeader header{settings.block_size, settings.has_content_size, settings.content_size};
     pending_.set(field_, encode_header(header, field_));
 }
@@ -51,9 +46,9 @@ StreamStatus FrameEncoder::compress(zeltra_out_buffer& out, zeltra_in_buffer& in
         return fail(Fault::system_error);
     }
     if (fault_ != Fault::none) return {fault_, 0};
-    if (ending_) return {Fault::none, bytes_to_write()};
+    if (ending_) return {Fault::none, as_hint(bytes_to_write())};
     const uint64_t filled = filling_ != nullptr ? filling_->content_size : 0;
-    return {Fault::none, static_cast<size_t>(settings_.block_size - filled)};
+    return {Fault::none, as_hint(settings_.block_size - filled)};
 }
 
 // One move towards the frame's end; false when none can be made now.
@@ -154,11 +149,13 @@ bool FrameEncoder::must_wait(const zeltra_in_buffer& in) const {
     return last_submitted_ || (in.pos < in.size && workers_.full());
 }
 
-size_t FrameEncoder::bytes_to_write() const {
+// At most what is left to write: nothing when the frame is out, at least
+// the trailer until it is.
+uint64_t FrameEncoder::bytes_to_write() const {
     uint64_t left = pending_.size + (trailer_staged_ ? 0 : kTrailerSize);
     left += in_flight_content_ + workers_.in_flight() * kBlockPrefixSize;
     if (filling_ != nullptr) left += filling_->content_size + kBlockPrefixSize;
-    return static_cast<size_t>(left);
+    return left;
 }
 
 }  // namespace zeltra::frame

@@ -49,12 +49,14 @@ private:
     };
     using Workers = OrderedWorkers<Job>;
 
+    static Workers make_workers(const EncoderSettings& settings);
+
     bool step(zeltra_out_buffer& out, zeltra_in_buffer& in);
     bool flush(zeltra_out_buffer& out);
     bool take_input(zeltra_in_buffer& in);
     void submit_filling();
     bool must_wait(const zeltra_in_buffer& in) const;
-    size_t bytes_to_write() const;
+    uint64_t bytes_to_write() const;
     StreamStatus fail(Fault fault);
 
     EncoderSettings settings_;

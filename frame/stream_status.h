@@ -15,6 +15,12 @@ struct StreamStatus {
     size_t hint = 0;
 };
 
+// A count of bytes as a hint, kept below the error codes' range.
+inline size_t as_hint(uint64_t bytes) {
+    const uint64_t largest = SIZE_MAX / 2;
+    return static_cast<size_t>(bytes < largest ? bytes : largest);
+}
+
 // A fault with what the tool's message says about it.
 struct FaultDetail {
     Fault fault = Fault::none;

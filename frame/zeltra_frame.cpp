@@ -25,9 +25,10 @@ struct zeltra_decoder {
 
 namespace {
 
+// The hint, or the error code: a damaged block's with its number.
 size_t result(const StreamStatus& status, uint64_t block_number = 0) {
     if (status.fault == Fault::none) return status.hint;
-    return zeltra::frame::error_code(status.fault, block_number);
+    return zeltra::frame::error_code(status.fault, status.fault == Fault::damaged_block ? block_number : 0);
 }
 
 zeltra::frame::EncoderSettings settings_of(const zeltra_frame_options& options) {
