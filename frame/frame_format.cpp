@@ -1,13 +1,11 @@
 #include "frame/frame_format.h"
 
-#include <string.h>
-
 #include "frame/little_endian.h"
 
 namespace zeltra::frame {
 
 size_t encode_header(const FrameHeader& header, uint8_t* out) {
-    memcpy(out, kMagic, sizeof kMagic);
+    for (size_t i = 0; i < sizeof kMagic; ++i) out[i] = kMagic[i];
     out[4] = kVersion;
     out[5] = header.has_content_size ? kFlagContentSize : 0;
     store_le32(out + 6, header.block_size);

@@ -1,7 +1,5 @@
 #include "frame/frame_parser.h"
 
-#include <string.h>
-
 #include "codec/zeltra.h"
 #include "frame/little_endian.h"
 
@@ -50,14 +48,13 @@ FrameParser::Step FrameParser::take_field(const uint8_t* data, size_t size, size
         const size_t n = field_want_ - field_size_ < size ? field_want_ - field_size_ : size;
         // The magic is checked byte by byte, so that foreign input is refused
         // at its first byte that differs.
-        if (field_ == Field::header) {
-            for (size_t i = 0; i < n && field_size_ + i < sizeof kMagic; ++i) {
-                if (data[i] != kMagic[field_size_ + i]) {
-                    return fail(frames_done_ == 0 ? Fault::not_a_frame : Fault::trailing_data);
-                }
+        for (size_t i = 0; i < n; ++i) {
+            const size_t at = field_size_ + i;
+            if (field_ == Field::header && at < sizeof kMagic && data[i] != kMagic[at]) {
+                return fail(frames_done_ == 0 ? Fault::not_a_frame : Fault::trailing_data);
             }
+            field_bytes_[at] = data[i];
         }
-        memcpy(field_bytes_ + field_size_, data, n);
         field_size_ += n;
         offset_ += n;
         *used += n;
