@@ -64,7 +64,7 @@ void expect_what_the_tree_finder_finds(const Bytes& input, const std::string& na
             ASSERT_EQ(finder.next_short_prefix(found.position),
                       held(expected, expected.next_short_prefix(found.position)))
                 << q;
-            if (found.length == kTreeKeyLength) {
+            if (found.length == kLazyKeyLength) {
                 ASSERT_EQ(finder.next_key(found.position),
                           held(expected, expected.next_key(found.position)))
                     << q;
@@ -102,7 +102,8 @@ void expect_what_the_tree_finder_finds(const Bytes& input, const std::string& na
 }
 
 TEST(ChainMatchFinder, FindsWhatTheTreeFinderFinds) {
-    const std::uint32_t windows[] = {1, 16, 300, 1024, 5000};
+    // Powers of two, and the whole input.
+    const std::uint32_t windows[] = {1, 16, 256, 1024, 5000};
     for (const test::SampleKind kind : test::kAllSampleKinds) {
         const Bytes input = test::make_sample(kind, 5000, 21);
         for (const std::uint32_t window : windows) {

@@ -26,11 +26,11 @@ Bytes few_letters(std::uint32_t size, std::uint32_t letters, std::uint32_t seed)
 
 // What the finder must return at q, found by looking at every position of
 // the window: nearest first, each position that agrees in more bytes (up to
-// kTreeKeyLength and the input's end) than every nearer one.
+// the key's length and the input's end) than every nearer one.
 std::vector<FoundMatch> expected_matches(const Bytes& input, std::uint32_t window,
-                                         std::uint32_t q) {
+                                         std::uint32_t key_length, std::uint32_t q) {
     const auto size = static_cast<std::uint32_t>(input.size());
-    const std::uint32_t cap = size - q < kTreeKeyLength ? size - q : kTreeKeyLength;
+    const std::uint32_t cap = size - q < key_length ? size - q : key_length;
     std::vector<FoundMatch> matches;
     std::uint32_t longest = 1;
     for (std::uint32_t c = q; c-- > 0 && q - c < window;) {
@@ -66,24 +66,27 @@ TEST(MatchFinder, ReturnsTheNearestPositionForEachGrowingLength) {
         {"periodic, window 300", test::make_sample(test::SampleKind::kPeriodic, 4000, 6), 300},
     };
     for (const auto& c : cases) {
-        test::FinderFixture fixture(c.input, c.window);
-        for (std::uint32_t q = 0; q + 1 < c.input.size(); ++q) {
-            fixture.insert_through(q);
-            const MatchFinder& finder = fixture.finder;
-            const std::vector<FoundMatch> expected = expected_matches(c.input, c.window, q);
-            const std::vector<FoundMatch> found(finder.matches(),
-                                                finder.matches() + finder.match_count());
-            ASSERT_EQ(found.size(), expected.size()) << c.name << " at " << q;
-            for (std::size_t i = 0; i < found.size(); ++i) {
-                ASSERT_EQ(found[i].position, expected[i].position) << c.name << " at " << q;
-                ASSERT_EQ(found[i].length, expected[i].length) << c.name << " at " << q;
+        for (const std::uint32_t key_length : {kLazyKeyLength, kOptimalKeyLength}) {
+            test::FinderFixture fixture(c.input, c.window, key_length);
+            for (std::uint32_t q = 0; q + 1 < c.input.size(); ++q) {
+                fixture.insert_through(q);
+                const MatchFinder& finder = fixture.finder;
+                const std::vector<FoundMatch> expected =
+                    expected_matches(c.input, c.window, key_length, q);
+                const std::vector<FoundMatch> found(finder.matches(),
+                                                    finder.matches() + finder.match_count());
+                ASSERT_EQ(found.size(), expected.size()) << c.name << " at " << q;
+                for (std::size_t i = 0; i < found.size(); ++i) {
+                    ASSERT_EQ(found[i].position, expected[i].position) << c.name << " at " << q;
+                    ASSERT_EQ(found[i].length, expected[i].length) << c.name << " at " << q;
+                }
+                // The links to the nearest positions that share 4 and all the
+                // key's bytes.
+                ASSERT_EQ(finder.links(q).short_prefix, nearest_with(expected, kShortPrefixLength))
+                    << c.name << " at " << q;
+                ASSERT_EQ(finder.links(q).key, nearest_with(expected, key_length))
+                    << c.name << " at " << q;
             }
-            // The links to the nearest positions that share 4 and all
-            // kTreeKeyLength bytes.
-            ASSERT_EQ(finder.links(q).short_prefix, nearest_with(expected, kShortPrefixLength))
-                << c.name << " at " << q;
-            ASSERT_EQ(finder.links(q).key, nearest_with(expected, kTreeKeyLength))
-                << c.name << " at " << q;
         }
     }
 }

@@ -48,8 +48,9 @@ struct Checkpoint {
     bool after_run;  // made by a run step, whose LiteralBlock may go on
 };
 
-// Search is the match search: search.insert(q) adds position q, the
-// position after the last one added, and search.choose(s, limit,
+// Search is the match search: search.insert(first, last) adds the positions
+// first to last, first being the one after the last one added, and
+// search.choose(s, limit,
 // index_width, last_offset, above, choice) writes the choice at s, the
 // position added last, to choice: exact when its gain is above `above`,
 // otherwise exact or (0, 0, 0).
@@ -130,7 +131,7 @@ private:
     // byte beyond the input.
     void insert_positions(std::uint32_t first, std::uint32_t last) {
         if (last + 1 >= size_) last = size_ - 2;  // run() has at least 6 bytes
-        for (std::uint32_t q = first; q <= last; ++q) search_.insert(q);
+        if (first <= last) search_.insert(first, last);
     }
 
     void full_step(std::uint32_t p) {
@@ -164,7 +165,7 @@ private:
             search_.choose(p, match_limit_, state_.index_width, state_.last_offset, 0, here);
         }
         pending_valid_ = false;
-        search_.insert(p + 1);
+        search_.insert(p + 1, p + 1);
         MatchChoice next;
         search_.choose(p + 1, match_limit_ - 1, state_.index_width, state_.last_offset,
                        next_gain_that_counts_above(here), next);

@@ -95,16 +95,16 @@ public:
             if (consider(position, length)) return !undecided_;
             // The next candidate that raises the length, as a link. Lengths
             // grow while below limit - 4; a match that ends before that and
-            // before kTreeKeyLength needs no ceiling.
+            // before the key's length needs no ceiling.
             std::uint32_t next = kNoLink;
             std::uint32_t next_length = 0;
             if (limit_ >= 4 && length < limit_ - 4) {
-                if (length < kTreeKeyLength) {
+                if (length < finder_.key_length()) {
                     while (index < count && matches[index].length <= length) ++index;
                     if (index < count) {
                         next = matches[index].position + 1;
                         next_length = matches[index].length;
-                        if (next_length >= kTreeKeyLength || next_length >= limit_ - 4) {
+                        if (next_length >= finder_.key_length() || next_length >= limit_ - 4) {
                             next_length =
                                 length_of(matches[index], length_ceiling(length, limit_));
                         }
@@ -134,8 +134,8 @@ private:
     // A match's agreement, exact up to ceiling.
     std::uint32_t length_of(const FoundMatch& match, std::uint32_t ceiling) const {
         if (match.length >= ceiling) return ceiling;
-        if (match.length < kTreeKeyLength) return match.length;
-        return agreement(here_, input_ + match.position, kTreeKeyLength, ceiling);
+        if (match.length < finder_.key_length()) return match.length;
+        return agreement(here_, input_ + match.position, finder_.key_length(), ceiling);
     }
 
     // Whether position agrees with s in length bytes, known of which do.
@@ -171,11 +171,11 @@ private:
     }
 
     // The nearest position before position (which agrees with s in length
-    // >= kTreeKeyLength bytes) that agrees in length + 1, as a link.
+    // at least the key's length) that agrees in length + 1, as a link.
     std::uint32_t nearest_longer_of_same_key(std::uint32_t position, std::uint32_t length) const {
         std::uint32_t link = finder_.next_key(position);
         while (finder_.holds(link)) {
-            if (agrees(link - 1, kTreeKeyLength, length + 1)) return link;
+            if (agrees(link - 1, finder_.key_length(), length + 1)) return link;
             link = finder_.next_key(link - 1);
         }
         return kNoLink;
@@ -221,8 +221,8 @@ private:
         // length cannot be expressed there, or its code is no shorter and
         // the offset class no smaller. So the test above has passed over it.
         if (length < kShortPrefixLength) return kNoLink;
-        const bool long_prefix = length >= kTreeKeyLength;
-        const std::uint32_t known = long_prefix ? kTreeKeyLength : kShortPrefixLength;
+        const bool long_prefix = length >= finder_.key_length();
+        const std::uint32_t known = long_prefix ? finder_.key_length() : kShortPrefixLength;
         std::uint32_t position = first;
         for (;;) {
             const std::uint32_t link =
@@ -258,10 +258,10 @@ std::uint32_t shortest_repeat_gaining(std::uint32_t gain) {
     const auto best_gain = [](std::uint32_t length) {
         return 8 * length + 2 - format::gamma_code_bits(length);
     };
-    if (gain / 8 >= kTreeKeyLength) return kTreeKeyLength;
+    if (gain / 8 >= kLongestFloor) return kLongestFloor;
     // No length below gain / 8 gains more than 8 * length + 1 <= gain.
     std::uint32_t length = gain / 8 < 2 ? 2 : gain / 8;
-    while (length < kTreeKeyLength && best_gain(length) <= gain) ++length;
+    while (length < kLongestFloor && best_gain(length) <= gain) ++length;
     return length;
 }
 

@@ -39,8 +39,12 @@ bool choose_match(const ChainMatchFinder& finder, std::uint32_t s, std::uint32_t
                   std::uint32_t index_width, std::uint32_t last_offset, const ChoiceFloor& floor,
                   MatchChoice& choice);
 
+// The longest floor of a choice: below the kept run of the previous byte
+// that ends a walk (65 bytes), so that such a run is never passed over.
+inline constexpr std::uint32_t kLongestFloor = 64;
+
 // The shortest length whose RepeatMatch gains more than gain, at most
-// kTreeKeyLength.
+// kLongestFloor.
 std::uint32_t shortest_repeat_gaining(std::uint32_t gain);
 
 // The floor of a choice at s that matters only above the gain above: the
@@ -55,7 +59,7 @@ inline ChoiceFloor choice_floor(const std::uint8_t* input, std::uint32_t s, std:
     if (above < 8) return {above, 2};
     std::uint32_t shortest = above / 8 + 2;
     if (shortest > 5) shortest = (above + 13) / 8 + 1;
-    if (shortest > kTreeKeyLength) shortest = kTreeKeyLength;
+    if (shortest > kLongestFloor) shortest = kLongestFloor;
     // Only the candidate at the last offset can be a RepeatMatch, which
     // costs at most 9 bits below 64 bytes, so it gains more only from the
     // length that ends that at its agreement, or a shorter one.

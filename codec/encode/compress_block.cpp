@@ -19,7 +19,9 @@ class TreeSearch {
 public:
     explicit TreeSearch(encode::MatchFinder& finder) : finder_(finder) {}
 
-    void insert(std::uint32_t q) { finder_.insert(q); }
+    void insert(std::uint32_t first, std::uint32_t last) {
+        for (std::uint32_t q = first; q <= last; ++q) finder_.insert(q);
+    }
 
     void choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
                 std::uint32_t last_offset, std::uint32_t above, encode::MatchChoice& choice) const {
@@ -39,7 +41,7 @@ class ChainSearch {
 public:
     explicit ChainSearch(encode::ChainMatchFinder& finder) : finder_(finder) {}
 
-    void insert(std::uint32_t q) { finder_.insert(q); }
+    void insert(std::uint32_t first, std::uint32_t last) { finder_.insert_through(first, last); }
 
     void choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
                 std::uint32_t last_offset, std::uint32_t above, encode::MatchChoice& choice) {
@@ -67,8 +69,10 @@ std::uint32_t compress_in(const encode::FinderTables& tables, const std::uint8_t
     // Windows up to kLargestChainWindow are searched along chains: there
     // they are short, and inserting a position costs next to nothing until
     // it is searched, while the tree finder walks its tree at every
-    // position. Beyond it the trees are faster.
-    if (window <= encode::kLargestChainWindow) {
+    // position. Beyond it the trees are faster, and they also take the rare
+    // small windows whose slots are not a position's low bits; both finders
+    // give the same matches.
+    if (encode::ChainMatchFinder::fits(window, size)) {
         encode::ChainMatchFinder finder(input, size, window, tables.keys,
                                         static_cast<std::uint16_t*>(tables.per_position[0]),
                                         static_cast<std::uint16_t*>(tables.per_position[1]));
@@ -77,7 +81,8 @@ std::uint32_t compress_in(const encode::FinderTables& tables, const std::uint8_t
     }
     encode::MatchFinder finder(input, size, window, tables.keys,
                                static_cast<encode::TreeNode*>(tables.per_position[0]),
-                               static_cast<encode::PrefixLinks*>(tables.per_position[1]));
+                               static_cast<encode::PrefixLinks*>(tables.per_position[1]),
+                               encode::kLazyKeyLength);
     TreeSearch search(finder);
     return encode::compress_with(input, size, output, window, search, progress, no_checksum);
 }

@@ -13,7 +13,7 @@ struct Order {
 
 // Compares the keys at here and there from start, where they are known to
 // agree, up to limit. A key that ends first (here, at the limit, when it is
-// shorter than kTreeKeyLength) is ordered before the other.
+// shorter than the key's length) is ordered before the other.
 inline Order compare_keys(const std::uint8_t* here, const std::uint8_t* there,
                           std::uint32_t start, std::uint32_t limit) {
     std::uint32_t length = start;
@@ -46,11 +46,11 @@ void MatchFinder::insert(std::uint32_t q) {
     self_links.short_prefix = kNoLink;
     self_links.key = kNoLink;
 
-    // The tree orders positions by their next kTreeKeyLength bytes; one
+    // The tree orders positions by their next key_length_ bytes; one
     // whose bytes end with the input first is ordered before the others.
     const std::uint8_t* here = input_ + q;
     const std::uint32_t bytes_left = size_ - q;
-    const std::uint32_t limit = bytes_left < kTreeKeyLength ? bytes_left : kTreeKeyLength;
+    const std::uint32_t limit = bytes_left < key_length_ ? bytes_left : key_length_;
 
     // The nearest match: the newest position of the same two-byte key.
     const std::uint32_t key = key_at(input_, q);
@@ -98,7 +98,7 @@ void MatchFinder::insert(std::uint32_t q) {
         matches_[match_count_] = {position, order.length};
         match_count_ += order.length > longest;
         longest = order.length > longest ? order.length : longest;
-        if (order.length == kTreeKeyLength) {
+        if (order.length == key_length_) {
             // The same key: q takes the node's place and its subtrees.
             *lesser_hook = node.children[kLesser];
             *greater_hook = node.children[kGreater];

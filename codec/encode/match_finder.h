@@ -4,16 +4,16 @@
 //
 // The newest position of each two-byte key gives the nearest match. Beyond
 // it, binary trees hold the window's positions, one tree for each hash of
-// their first three bytes, ordered by their bytes (at most kTreeKeyLength of
+// their first three bytes, ordered by their bytes (at most key_length of
 // them) and with newer positions above older ones. Inserting q walks down
 // from the root of its tree, the newest position of that hash, and makes q
 // the new root. Every position that agrees with q in three bytes or more is
 // in q's tree, and the nodes the walk meets are, nearest first, exactly the
 // positions of the tree that agree with q in more bytes than any nearer one.
-// Of positions that agree in all kTreeKeyLength bytes only the newest stays
-// in the tree; each position links to the nearest older one that agrees
-// with it in four and in kTreeKeyLength bytes, so the positions sharing
-// those prefixes can still be walked one by one, nearest first.
+// Of positions that agree in all key_length bytes only the newest stays in
+// the tree; each position links to the nearest older one that agrees with
+// it in four and in key_length bytes, so the positions sharing those
+// prefixes can still be walked one by one, nearest first.
 //
 // Memory: the key table of kKeyCount entries followed by
 // tree_root_count(window) roots, and one TreeNode and one PrefixLinks per
@@ -33,8 +33,15 @@ namespace zeltra::encode {
 inline constexpr std::uint32_t kKeyCount = 65536;
 // Trees hold positions by a hash of this many bytes.
 inline constexpr std::uint32_t kTreeHashLength = 3;
-// Positions that agree in this many bytes count as one key in the tree.
-inline constexpr std::uint32_t kTreeKeyLength = 64;
+// Positions that agree in a key's length of bytes count as one key in a
+// tree. A longer key makes the trees deeper where long repeats are common,
+// and the walks along the same-key links that look past it shorter. The
+// lazy compressor's choice follows those links to the end, so it keys on
+// more bytes; the optimal parser follows them to a bounded depth, and its
+// blocks depend on where the key ends.
+inline constexpr std::uint32_t kLazyKeyLength = 128;
+inline constexpr std::uint32_t kOptimalKeyLength = 64;
+inline constexpr std::uint32_t kLongestKeyLength = kLazyKeyLength;
 // The four-byte links serve agreements from this length on.
 inline constexpr std::uint32_t kShortPrefixLength = 4;
 
@@ -47,7 +54,7 @@ static_assert(sizeof(TreeNode) == 8, "a tree node costs 8 bytes");
 
 struct PrefixLinks {
     std::uint32_t short_prefix;  // nearest older position agreeing in 4 bytes
-    std::uint32_t key;           // nearest older one agreeing in kTreeKeyLength bytes
+    std::uint32_t key;           // nearest older one agreeing in the key's length
 };
 static_assert(sizeof(PrefixLinks) == 8, "a position's links cost 8 bytes");
 
@@ -55,7 +62,7 @@ inline constexpr std::uint32_t kLesser = 0;
 inline constexpr std::uint32_t kGreater = 1;
 
 // An earlier position and how many bytes from it agree with the searched
-// one: exactly, or at least kTreeKeyLength when length is kTreeKeyLength.
+// one: exactly, or at least the key's length when length is that.
 struct FoundMatch {
     std::uint32_t position;
     std::uint32_t length;
@@ -103,10 +110,13 @@ inline std::uint32_t agreement(const std::uint8_t* a, const std::uint8_t* b, std
 class MatchFinder : public WindowSlots {
 public:
     // window >= 1 positions; keys holds kKeyCount + tree_root_count(window)
-    // entries, nodes and links window entries each.
+    // entries, nodes and links window entries each; key_length is
+    // kLazyKeyLength or kOptimalKeyLength.
     MatchFinder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
-                std::uint32_t* keys, TreeNode* nodes, PrefixLinks* links)
+                std::uint32_t* keys, TreeNode* nodes, PrefixLinks* links,
+                std::uint32_t key_length)
         : WindowSlots(input, size, window),
+          key_length_(key_length),
           newest_of_key_(keys),
           roots_(keys + kKeyCount),
           root_shift_(32 - tree_root_bits(window)),
@@ -124,6 +134,8 @@ public:
     const FoundMatch* matches() const { return matches_; }
     std::uint32_t match_count() const { return match_count_; }
 
+    std::uint32_t key_length() const { return key_length_; }
+
     // The links of a position in the window.
     const PrefixLinks& links(std::uint32_t position) const { return links_[slot_of(position)]; }
     // Each of them alone, as ChainMatchFinder gives them.
@@ -133,15 +145,16 @@ public:
     std::uint32_t next_key(std::uint32_t position) const { return links(position).key; }
 
 private:
+    std::uint32_t key_length_;
     std::uint32_t* newest_of_key_;
     std::uint32_t* roots_;
     std::uint32_t root_shift_;
     TreeNode* nodes_;
     PrefixLinks* links_;
     std::uint32_t match_count_ = 0;
-    // Lengths grow from 2 to at most kTreeKeyLength; one more entry is
-    // written and not counted.
-    FoundMatch matches_[kTreeKeyLength + 1];
+    // Lengths grow from 2 to at most key_length_; one more entry is written
+    // and not counted.
+    FoundMatch matches_[kLongestKeyLength + 1];
 };
 
 }  // namespace zeltra::encode

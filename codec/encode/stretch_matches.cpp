@@ -24,7 +24,7 @@ MatchFinder make_finder(const std::uint8_t* input, std::uint32_t size, std::uint
     auto* keys = static_cast<std::uint32_t*>(memory);
     auto* nodes = reinterpret_cast<TreeNode*>(keys + kKeyCount + tree_root_count(window));
     auto* links = reinterpret_cast<PrefixLinks*>(nodes + window);
-    return {input, size, window, keys, nodes, links};
+    return {input, size, window, keys, nodes, links, kOptimalKeyLength};
 }
 
 TreeMatchFinder make_band_tree(const std::uint8_t* input, std::uint32_t size,
@@ -71,16 +71,16 @@ std::uint32_t StretchMatches::nearest_matches(std::uint32_t p, TreeMatch* out) {
         const FoundMatch found = finder_.matches()[m];
         std::uint32_t length = found.length < nice ? found.length : nice;
         // A match of the whole key may agree further.
-        if (length == kTreeKeyLength) length = agreement(here, input_ + found.position, length, nice);
+        if (length == kOptimalKeyLength) length = agreement(here, input_ + found.position, length, nice);
         out[count++] = {length, p - found.position};
         if (length == nice) break;
-        if (found.length < kTreeKeyLength) continue;
+        if (found.length < kOptimalKeyLength) continue;
         // So does each position along its links, agreeing in the whole key.
         std::uint32_t link = finder_.links(found.position).key;
         for (std::uint32_t depth = settings_.max_depth; depth != 0 && finder_.holds(link);
              --depth) {
             const std::uint32_t position = link - 1;
-            const std::uint32_t longer = agreement(here, input_ + position, kTreeKeyLength, nice);
+            const std::uint32_t longer = agreement(here, input_ + position, kOptimalKeyLength, nice);
             if (longer > out[count - 1].length) {
                 out[count++] = {longer, p - position};
                 if (longer == nice) break;

@@ -16,7 +16,8 @@ class FinderFixture {
     std::vector<encode::PrefixLinks> links_;
 
 public:
-    FinderFixture(const std::vector<std::uint8_t>& input, std::uint32_t window);
+    FinderFixture(const std::vector<std::uint8_t>& input, std::uint32_t window,
+                  std::uint32_t key_length = encode::kLazyKeyLength);
 
     // Inserts the positions from the next one not yet inserted through last.
     void insert_through(std::uint32_t last);

@@ -148,7 +148,9 @@ class ReferenceSearch {
 public:
     ReferenceSearch(const std::uint8_t* input, std::uint32_t window);
 
-    void insert(std::uint32_t q) { index_insert(index_, input_, q); }
+    void insert(std::uint32_t first, std::uint32_t last) {
+        for (std::uint32_t q = first; q <= last; ++q) index_insert(index_, input_, q);
+    }
 
     // Exact whatever above is.
     void choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
