@@ -12,7 +12,7 @@ describe("decompressBlock", { skip: nativeMissing }, () => {
 
   test("decodes the native library's blocks to the same bytes", () => {
     for (const { name, data, block } of blocks) {
-      if (block.length === 0) continue; // the driver could not make it smaller
+      if (block.length === 0) continue; // the codec cannot make it smaller
       assert.equal(blockUncompressedSize(block), data.length, name);
       assert.deepEqual(decompressBlock(block), data, name);
     }

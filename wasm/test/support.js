@@ -69,11 +69,20 @@ function inTemporaryFolder(work) {
   }
 }
 
-// The block the native library makes of data at level 1 to 9.
+// The driver's exit code for data the codec cannot make smaller.
+const COULD_NOT_COMPRESS = 3;
+
+// The block the native library makes of data at level 1 to 9; empty when it
+// cannot make data smaller.
 export function nativeBlock(data, level) {
   return inTemporaryFolder((folder) => {
     writeFileSync(join(folder, "in"), data);
-    execFileSync(driver, [`c${level}`, join(folder, "in"), join(folder, "out")], { stdio: "ignore" });
+    try {
+      execFileSync(driver, [`c${level}`, join(folder, "in"), join(folder, "out")], { stdio: "ignore" });
+    } catch (error) {
+      if (error.status === COULD_NOT_COMPRESS) return new Uint8Array(0);
+      throw error;
+    }
     return new Uint8Array(readFileSync(join(folder, "out")));
   });
 }
