@@ -19,4 +19,21 @@ bool check_block_input(std::size_t size) {
     return false;
 }
 
+bool parse_size(PyObject* object, const char* name, unsigned long min, unsigned long max, std::uint32_t* size) {
+    if (object == Py_None) return true;
+    if (!PyLong_Check(object)) {
+        PyErr_Format(PyExc_TypeError, "%s must be None or an int, not %.100s", name, Py_TYPE(object)->tp_name);
+        return false;
+    }
+    const unsigned long value = PyLong_AsUnsignedLong(object);
+    const bool overflow = value == static_cast<unsigned long>(-1) && PyErr_Occurred();
+    if (overflow) PyErr_Clear();
+    if (overflow || value < min || value > max) {
+        PyErr_Format(PyExc_ValueError, "%s must be None or %lu to %lu bytes", name, min, max);
+        return false;
+    }
+    *size = static_cast<std::uint32_t>(value);
+    return true;
+}
+
 }  // namespace zeltra::python

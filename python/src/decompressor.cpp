@@ -5,59 +5,36 @@
 #include <cstddef>
 #include <cstring>
 
+#include "arguments.h"
 #include "frame_calls.h"
+#include "frame_options.h"
 #include "input_buffer.h"
 #include "object_lock.h"
 
 namespace zeltra::python {
 namespace {
 
-// The smallest block size a frame may have, below which a limit makes no
-// sense.
-constexpr unsigned long kMinBlockSize = 64ul << 10;
-
 struct DecompressorObject {
     PyObject_HEAD
     zeltra_decoder* decoder;
     PyThread_type_lock lock;
-    PyObject* unused_data;  // bytes after the frame
-    PyObject* pending;      // bytes given but not yet taken by the decoder, or null,
+    PyObject* unused_data;    // bytes after the frame
+    PyObject* pending;        // bytes given but not yet taken by the decoder, or null,
     std::size_t pending_pos;  // from this offset on
-    std::size_t hint;       // what the decoder asked for last
+    std::size_t hint;         // what the decoder asked for last
     char eof;
     char needs_input;
 };
 
 DecompressorObject* as_decompressor(PyObject* self) { return reinterpret_cast<DecompressorObject*>(self); }
 
-// max_block_size: None for any block size the format allows, else an int of
-// at least 64 KiB. Returns 0 for None; false with an exception set.
-bool parse_max_block_size(PyObject* object, std::uint32_t* size) {
-    *size = 0;
-    if (object == Py_None) return true;
-    if (!PyLong_Check(object)) {
-        PyErr_Format(PyExc_TypeError, "max_block_size must be None or an int, not %.100s", Py_TYPE(object)->tp_name);
-        return false;
-    }
-    const unsigned long value = PyLong_AsUnsignedLong(object);
-    const bool overflow = value == static_cast<unsigned long>(-1) && PyErr_Occurred();
-    if (overflow) PyErr_Clear();
-    if (overflow || value < kMinBlockSize || value > UINT32_MAX) {
-        PyErr_Format(PyExc_ValueError, "max_block_size must be None or %lu to %lu bytes", kMinBlockSize,
-                     static_cast<unsigned long>(UINT32_MAX));
-        return false;
-    }
-    *size = static_cast<std::uint32_t>(value);
-    return true;
-}
-
 PyObject* decompressor_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     static const char* keywords[] = {"max_block_size", nullptr};
     PyObject* max_block_size = Py_None;
-    std::uint32_t limit = 0;
+    std::uint32_t limit = 0;  // any block size the format allows
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$O:ZeltraDecompressor", keyword_list(keywords),
                                      &max_block_size) ||
-        !parse_max_block_size(max_block_size, &limit)) {
+        !parse_size(max_block_size, "max_block_size", kMinBlockSize, UINT32_MAX, &limit)) {
         return nullptr;
     }
     PyObject* const self = type->tp_alloc(type, 0);

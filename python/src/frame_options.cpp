@@ -3,13 +3,6 @@
 #include "arguments.h"
 
 namespace zeltra::python {
-namespace {
-
-// The block sizes a .zlt frame may have.
-constexpr unsigned long kMinBlockSize = 64ul << 10;
-constexpr unsigned long kMaxBlockSize = 256ul << 20;
-
-}  // namespace
 
 bool make_frame_options(int level, int threads, PyObject* block_size, zeltra_frame_options* options) {
     zeltra_frame_options_default(options);
@@ -20,21 +13,7 @@ bool make_frame_options(int level, int threads, PyObject* block_size, zeltra_fra
         return false;
     }
     options->threads = static_cast<unsigned>(threads);
-    if (block_size == Py_None) return true;
-    if (!PyLong_Check(block_size)) {
-        PyErr_Format(PyExc_TypeError, "block_size must be None or an int, not %.100s",
-                     Py_TYPE(block_size)->tp_name);
-        return false;
-    }
-    const unsigned long size = PyLong_AsUnsignedLong(block_size);
-    const bool overflow = size == static_cast<unsigned long>(-1) && PyErr_Occurred();
-    if (overflow) PyErr_Clear();
-    if (overflow || size < kMinBlockSize || size > kMaxBlockSize) {
-        PyErr_Format(PyExc_ValueError, "block_size must be %lu to %lu bytes", kMinBlockSize, kMaxBlockSize);
-        return false;
-    }
-    options->block_size = static_cast<std::uint32_t>(size);
-    return true;
+    return parse_size(block_size, "block_size", kMinBlockSize, kMaxBlockSize, &options->block_size);
 }
 
 }  // namespace zeltra::python
