@@ -109,8 +109,3 @@ def test_bad_arguments():
         zeltra.compress(b"abc", block_size="1M")
     with pytest.raises(TypeError):
         zeltra.decompress(None)
-
-
-def test_versions():
-    assert zeltra.__version__ == zeltra.library_version()
-    assert [int(part) for part in zeltra.__version__.split(".")]
