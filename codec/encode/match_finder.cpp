@@ -52,6 +52,13 @@ void MatchFinder::insert(std::uint32_t q) {
     const std::uint32_t bytes_left = size_ - q;
     const std::uint32_t limit = bytes_left < key_length_ ? bytes_left : key_length_;
 
+    // The next position's key and root, asked for now: inserts go position
+    // by position, and those two reads start every insert.
+    if (bytes_left > kTreeHashLength) {
+        prefetch(&newest_of_key_[key_at(input_, q + 1)]);
+        prefetch(&roots_[root_of(here + 1)]);
+    }
+
     // The nearest match: the newest position of the same two-byte key.
     const std::uint32_t key = key_at(input_, q);
     const std::uint32_t nearest = newest_of_key_[key];
@@ -68,9 +75,7 @@ void MatchFinder::insert(std::uint32_t q) {
         self.children[kGreater] = kNoLink;
         return;
     }
-    const std::uint32_t three_bytes =
-        std::uint32_t{here[0]} | std::uint32_t{here[1]} << 8 | std::uint32_t{here[2]} << 16;
-    const std::uint32_t root = (three_bytes * 0x9E3779B1u) >> root_shift_;
+    const std::uint32_t root = root_of(here);
     std::uint32_t link = roots_[root];
     roots_[root] = q + 1;
 

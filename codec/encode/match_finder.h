@@ -86,6 +86,15 @@ inline std::uint32_t tree_root_count(std::uint32_t window) {
     return std::uint32_t{1} << tree_root_bits(window);
 }
 
+// Asks the cache for the line at address, where the compiler can.
+inline void prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 // How many of the bytes from start to limit - 1 agree at a and b.
 inline std::uint32_t agreement(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t start,
                                std::uint32_t limit) {
@@ -145,6 +154,14 @@ public:
     std::uint32_t next_key(std::uint32_t position) const { return links(position).key; }
 
 private:
+    // The tree of the position whose bytes start at bytes: a hash of its
+    // first kTreeHashLength bytes.
+    std::uint32_t root_of(const std::uint8_t* bytes) const {
+        const std::uint32_t three_bytes =
+            std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16;
+        return (three_bytes * 0x9E3779B1u) >> root_shift_;
+    }
+
     std::uint32_t key_length_;
     std::uint32_t* newest_of_key_;
     std::uint32_t* roots_;
