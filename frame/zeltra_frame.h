@@ -89,8 +89,9 @@ typedef struct zeltra_decoder zeltra_decoder;
 
 /* A new decoder of a .zlt stream. threads: 0 for one per core, 1 for none
  * besides the caller. Frames whose block size is above max_block_size are
- * refused before anything is taken for their blocks (0: the format's
- * 256 MiB; below 64 KiB, which no frame could meet, gives NULL). */
+ * refused before anything is taken for their blocks (0, or anything above
+ * the format's 256 MiB, means 256 MiB; below 64 KiB, which no frame could
+ * meet, gives NULL). */
 ZELTRA_FRAME_API zeltra_decoder* zeltra_decoder_create(unsigned threads, uint32_t max_block_size);
 
 /* Takes any cut of a .zlt stream, frames back to back included, and writes
