@@ -101,6 +101,17 @@ export function nativeFileFrame(data, ...args) {
   });
 }
 
+// What the zeltra tool makes of a .zlt stream: its content, or null when it
+// refuses the stream.
+export function nativeDecompress(zlt) {
+  try {
+    return new Uint8Array(execFileSync(tool, ["-dc"], { input: zlt, maxBuffer: 1 << 30, stdio: ["pipe", "pipe", "ignore"] }));
+  } catch (error) {
+    if (error.status === 1) return null;
+    throw error;
+  }
+}
+
 // The zeltra tool, compressing from a pipe to a pipe, for streams too large
 // to hold.
 export function spawnTool(...args) {
