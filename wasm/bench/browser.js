@@ -3,8 +3,8 @@
 // fetches the prepared files and reports the speeds into #result.
 import { inflateSync } from "fflate";
 import { inflateRaw } from "pako";
-import { decompressBlock } from "/dist/index.js";
-import { decompressionStream, measure } from "./measure.js";
+import * as zeltra from "/dist/index.js";
+import { decoders, measure } from "./measure.js";
 import { zeltraLevels } from "./levels.js";
 
 async function bytes(path) {
@@ -20,13 +20,7 @@ try {
     for (const format of formats) inputs[format] = await bytes(`/data/${name}/${format}`);
     files.push({ name, original: await bytes(`/data/${name}/original`), inputs });
   }
-  const decoders = [
-    ...zeltraLevels.map((level) => ({ name: `zeltra-wasm ${level}`, format: `zeltra${level}`, decode: decompressBlock })),
-    { name: "fflate", format: "deflate", decode: inflateSync },
-    { name: "pako", format: "deflate", decode: inflateRaw },
-    { name: "DecompressionStream", format: "deflate", decode: decompressionStream },
-  ];
-  out.textContent = JSON.stringify(await measure(files, decoders));
+  out.textContent = JSON.stringify(await measure(files, decoders(zeltra, zeltraLevels, { inflateSync, inflateRaw })));
 } catch (error) {
   out.textContent = JSON.stringify({ error: String(error?.stack ?? error) });
 }

@@ -47,8 +47,24 @@ export async function measure(files, decoders) {
   return speeds;
 }
 
-// The web platform's own inflate, through a stream.
-export async function decompressionStream(input) {
-  const stream = new Blob([input]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+// The bytes that come out of transform when input goes in.
+export async function throughStream(input, transform) {
+  const stream = new Blob([input]).stream().pipeThrough(transform);
   return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// The decoders of the benchmark, given zeltra-wasm's functions; each reads
+// the input of its format.
+export function decoders({ decompressBlock, decompress, DecompressStream }, zeltraLevels, peers) {
+  const top = Math.max(...zeltraLevels);
+  return [
+    ...zeltraLevels.map((level) => ({ name: `zeltra-wasm decompressBlock ${level}`, format: `zeltra${level}`, decode: decompressBlock })),
+    { name: `zeltra-wasm decompress (.zlt) ${top}`, format: `zlt${top}`, decode: decompress },
+    { name: `zeltra-wasm DecompressStream ${top}`, format: `zlt${top}`,
+      decode: (input) => throughStream(input, new DecompressStream()) },
+    { name: "fflate inflateSync 9", format: "deflate", decode: peers.inflateSync },
+    { name: "pako inflateRaw 9", format: "deflate", decode: peers.inflateRaw },
+    { name: "DecompressionStream(\"deflate-raw\") 9", format: "deflate",
+      decode: (input) => throughStream(input, new DecompressionStream("deflate-raw")) },
+  ];
 }

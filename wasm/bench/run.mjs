@@ -12,13 +12,13 @@ import { deflateRawSync } from "node:zlib";
 import * as esbuild from "esbuild";
 import { inflateSync } from "fflate";
 import { inflateRaw } from "pako";
-import { decompressBlock } from "zeltra-wasm";
-import { compressBlock } from "zeltra-wasm/compress";
+import * as zeltra from "zeltra-wasm";
+import { compress, compressBlock } from "zeltra-wasm/compress";
 
 import { runPage } from "../scripts/chromium.mjs";
 import { samples } from "../test/support.js";
 import { zeltraLevels } from "./levels.js";
-import { decompressionStream, measure } from "./measure.js";
+import { decoders, measure } from "./measure.js";
 
 const here = new URL(".", import.meta.url);
 const folder = process.argv[2];
@@ -33,6 +33,8 @@ for (const [name, original] of named) {
   const inputs = { deflate: new Uint8Array(deflateRawSync(original, { level: 9 })) };
   try {
     for (const level of zeltraLevels) inputs[`zeltra${level}`] = compressBlock(original, { level });
+    const top = Math.max(...zeltraLevels);
+    inputs[`zlt${top}`] = compress(original, { level: top });
   } catch {
     console.log(`${name}: stored, left out`);
     continue;
@@ -41,13 +43,8 @@ for (const [name, original] of named) {
 }
 const totalBytes = files.reduce((sum, file) => sum + file.original.length, 0);
 
-const decoders = [
-  ...zeltraLevels.map((level) => ({ name: `zeltra-wasm ${level}`, format: `zeltra${level}`, decode: decompressBlock })),
-  { name: "fflate", format: "deflate", decode: inflateSync },
-  { name: "pako", format: "deflate", decode: inflateRaw },
-  { name: "DecompressionStream", format: "deflate", decode: decompressionStream },
-];
-const node = await measure(files, decoders);
+const benchDecoders = decoders(zeltra, zeltraLevels, { inflateSync, inflateRaw });
+const node = await measure(files, benchDecoders);
 
 // The page fetches the same inputs from the server.
 const bundle = await esbuild.build({
@@ -94,7 +91,7 @@ function nativeSpeeds() {
 const native = nativeSpeeds();
 
 const sizes = (format) => files.reduce((sum, file) => sum + file.inputs[format].length, 0);
-const rows = decoders.map(({ name, format }) => [name, sizes(format), node[name], chromium[name]]);
+const rows = benchDecoders.map(({ name, format }) => [name, sizes(format), node[name], chromium[name]]);
 console.log(`\n${files.length} files, ${totalBytes} bytes; decoding speed in MB/s of output\n`);
 console.log("| Decoder | Compressed | Ratio | Node | Chromium |");
 console.log("| :-- | --: | --: | --: | --: |");
