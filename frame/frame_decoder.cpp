@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include <algorithm>
 #include <new>
 #include <optional>
 #include <system_error>

@@ -1,5 +1,7 @@
 #include "frame/frame_encoder.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <new>
 #include <optional>
