@@ -1,5 +1,5 @@
 // What can be wrong with a .zlt stream, or with a call that works on one.
-// Part of the frame format's layer: no allocation, threads or exceptions.
+// In the frame format's layer: no allocation, threads or exceptions.
 #pragma once
 
 #include <stdint.h>

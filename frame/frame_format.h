@@ -1,6 +1,6 @@
 // The .zlt frame: a header, blocks each behind a 4-byte prefix, an end mark
 // and the XXH64 of the content. docs/frame-format.md describes it field by
-// field. This part, like frame_parser.h and frame_fault.h, needs no
+// field. This header, like frame_parser.h and frame_fault.h, needs no
 // allocation, no threads, no exceptions and no C library, so that a
 // freestanding build can take it as it is.
 #pragma once

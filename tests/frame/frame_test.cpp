@@ -250,8 +250,8 @@ TEST(FrameEncoder, FreedMidStreamWithItsThreadsBusy) {
 
     const Bytes frame = compress(content, o);
     zeltra_decoder* const d = zeltra_decoder_create(4, 0);
-    zeltra_in_buffer part{frame.data(), frame.size() / 2, 0};
-    EXPECT_FALSE(zeltra_is_error(zeltra_decoder_decompress(d, &out, &part)));
+    zeltra_in_buffer half{frame.data(), frame.size() / 2, 0};
+    EXPECT_FALSE(zeltra_is_error(zeltra_decoder_decompress(d, &out, &half)));
     zeltra_decoder_free(d);
 }
 
