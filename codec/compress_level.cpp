@@ -2,7 +2,7 @@
 // C heap for its tables and the window of a level; the optimal parse above.
 #include <cstdlib>
 
-#include "codec/encode/optimal_compressor.h"
+#include "codec/encode/optimal/optimal_compressor.h"
 #include "codec/zeltra.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "codec/encode/optimal_compressor.h"
+#include "codec/encode/optimal/optimal_compressor.h"
 #include "codec/zeltra.h"
 #include "round_trip_check.h"
 

@@ -1,6 +1,6 @@
 #include "support/encode_finder_fixture.h"
 
-#include "codec/encode/choose_match.h"
+#include "codec/encode/lazy/choose_match.h"
 
 namespace zeltra::test {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "codec/encode/match_choice.h"
-#include "codec/encode/match_finder.h"
+#include "codec/encode/lazy/match_choice.h"
+#include "codec/encode/search/match_finder.h"
 
 namespace zeltra::test {
 

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "codec/encode/match_choice.h"
+#include "codec/encode/lazy/match_choice.h"
 
 namespace zeltra::encode {
 

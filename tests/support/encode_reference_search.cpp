@@ -1,6 +1,6 @@
 #include "support/encode_reference_search.h"
 
-#include "codec/encode/block_compressor.h"
+#include "codec/encode/lazy/block_compressor.h"
 #include "codec/format/block_format.h"
 
 namespace zeltra::reference {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "codec/encode/match_choice.h"
+#include "codec/encode/lazy/match_choice.h"
 #include "codec/zeltra.h"
 
 namespace zeltra::reference {

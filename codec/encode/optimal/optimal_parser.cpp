@@ -1,0 +1,346 @@
+#include "codec/encode/optimal/optimal_parser.h"
+
+#include "codec/encode/optimal/token_prices.h"
+#include "codec/encode/search/match_finder.h"
+#include "codec/format/block_format.h"
+
+namespace zeltra::encode {
+
+namespace {
+
+constexpr std::uint32_t kUnreached = 0xFFFFFFFF;
+constexpr std::uint32_t kRun = format::kLiteralRunLength;
+constexpr std::uint8_t kFromBlock = 0xFF;
+// The arrival length of a path that ends in a LiteralBlock.
+constexpr std::uint32_t kBlockArrival = 0;
+constexpr std::uint32_t kUnplannedWidthMargin = 5;
+constexpr std::uint32_t kMostOpenBridges = 32;
+
+class Parser {
+public:
+    Parser(const ParseStretch& stretch, ParserArrays& arrays)
+        : s_(stretch), a_(arrays), k_(arrays.states) {}
+
+    std::uint32_t run(PathToken* tokens, std::uint32_t* bits) {
+        const std::uint32_t n = s_.count;
+        for (std::uint32_t slot = 0; slot < (n + 1) * k_; ++slot) a_.price[slot] = kUnreached;
+        for (std::uint32_t i = 0; i <= n; ++i) {
+            a_.block_price[i] = kUnreached;
+            a_.dearest[i] = kUnreached;
+            a_.taken[i] = 0;
+        }
+        a_.price[0] = 0;
+        a_.last_offset[0] = s_.last_offset;
+        a_.taken[0] = 1;
+        if (k_ == 1) update_dearest(0);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            take_literal_block(i);
+            if (s_.bridges != nullptr) open_bridges(i);
+            if (i >= skip_until_) visit(i);
+        }
+        take_literal_block(n);
+        const std::uint32_t best = cheapest_state(n);
+        *bits = a_.price[n * k_ + best];
+        return trace_back(best, tokens);
+    }
+
+private:
+    // Keeps the path if it is cheaper than the one with the same last_offset
+    // at to, or than the dearest one there.
+    void relax(std::uint32_t to, std::uint32_t price, std::uint32_t last_offset,
+               std::uint32_t length, std::uint32_t from) {
+        // No dearer than every path there: it would replace none of them.
+        if (price >= a_.dearest[to]) return;
+        const std::uint32_t first = to * k_;
+        const std::uint32_t taken = a_.taken[to];
+        // The path with the same last_offset, else a state not yet taken,
+        // else the dearest.
+        std::uint32_t target = first + taken;
+        for (std::uint32_t slot = first; slot < first + taken; ++slot) {
+            if (a_.last_offset[slot] == last_offset) {
+                target = slot;
+                break;
+            }
+        }
+        if (target == first + k_) target = first + a_.dearest_state[to];
+        if (price >= a_.price[target]) return;
+        a_.price[target] = price;
+        a_.last_offset[target] = last_offset;
+        a_.arrival_length[target] = length;
+        a_.from_state[target] = static_cast<std::uint8_t>(from);
+        if (target == first + taken) a_.taken[to] = static_cast<std::uint8_t>(taken + 1);
+        if (a_.taken[to] == k_) update_dearest(to);
+    }
+
+    // Once all states are taken: the dearest, the first of equal ones.
+    void update_dearest(std::uint32_t i) {
+        const std::uint32_t first = i * k_;
+        std::uint32_t dearest = first;
+        for (std::uint32_t slot = first + 1; slot < first + k_; ++slot) {
+            if (a_.price[slot] > a_.price[dearest]) dearest = slot;
+        }
+        a_.dearest[i] = a_.price[dearest];
+        a_.dearest_state[i] = static_cast<std::uint8_t>(dearest - first);
+    }
+
+    std::uint32_t cheapest_state(std::uint32_t i) const {
+        std::uint32_t best = 0;
+        for (std::uint32_t k = 1; k < k_; ++k) {
+            if (a_.price[i * k_ + k] < a_.price[i * k_ + best]) best = k;
+        }
+        return best;
+    }
+
+    // The path that ends in a LiteralBlock at i joins the others there;
+    // every path into i is known by now.
+    void take_literal_block(std::uint32_t i) {
+        if (a_.block_price[i] == kUnreached) return;
+        relax(i, a_.block_price[i], a_.block_last_offset[i], kBlockArrival, kFromBlock);
+    }
+
+    void visit(std::uint32_t i) {
+        const std::uint32_t best = cheapest_state(i);
+        if (a_.price[i * k_ + best] == kUnreached) return;
+        const std::uint32_t left = s_.count - i;
+        for (std::uint32_t k = 0; k < k_; ++k) {
+            const std::uint32_t here = a_.price[i * k_ + k];
+            if (here == kUnreached) continue;
+            const std::uint32_t last = a_.last_offset[i * k_ + k];
+            relax(i + 1, here + s_.byte_price[i], last, 1, k);
+            if (left >= 2 && last <= s_.start + i) visit_repeat(i, k, last);
+        }
+        if (left >= kRun) visit_literal_block(i, best);
+        // A match sets last_offset to its own offset, so only the cheapest
+        // path can start it well.
+        visit_matches(i, best);
+        visit_bridges(i, best);
+    }
+
+    // One more run of a LiteralBlock that ends at i, or a new one.
+    void visit_literal_block(std::uint32_t i, std::uint32_t best) {
+        const std::uint32_t to = i + kRun;
+        std::uint32_t price =
+            a_.price[i * k_ + best] + price::kLiteralBlockEscape + price::kLiteralRun;
+        std::uint32_t last = a_.last_offset[i * k_ + best];
+        bool continues = false;
+        if (a_.block_price[i] != kUnreached && a_.block_price[i] + price::kLiteralRun < price) {
+            price = a_.block_price[i] + price::kLiteralRun;
+            last = a_.block_last_offset[i];
+            continues = true;
+        }
+        if (price < a_.block_price[to]) {
+            a_.block_price[to] = price;
+            a_.block_last_offset[to] = last;
+            a_.block_continues[to] = continues;
+            a_.block_from_state[to] = static_cast<std::uint8_t>(best);
+        }
+    }
+
+    void visit_repeat(std::uint32_t i, std::uint32_t k, std::uint32_t offset) {
+        const std::uint8_t* at = s_.input + s_.start + i;
+        const std::uint32_t left = s_.count - i;
+        const std::uint32_t cap = left < s_.nice_length ? left : s_.nice_length;
+        std::uint32_t length = agreement(at, at - offset, 0, cap);
+        if (length < 2) return;
+        const std::uint32_t here = a_.price[i * k_ + k];
+        if (length == s_.nice_length) {
+            length = agreement(at, at - offset, length, left);
+            take_long(i, k, here + price::repeat_match(length), offset, length);
+            return;
+        }
+        for (std::uint32_t l = 2; l <= length; ++l) {
+            relax(i + l, here + price::repeat_match(l), offset, l, k);
+        }
+    }
+
+    void visit_matches(std::uint32_t i, std::uint32_t k) {
+        const std::uint32_t here = a_.price[i * k_ + k];
+        const std::uint32_t last = a_.last_offset[i * k_ + k];
+        const std::uint32_t left = s_.count - i;
+        const std::uint32_t width = s_.index_width != nullptr ? s_.index_width[i] : 0;
+        std::uint32_t shorter = 1;  // lengths up to this come from nearer offsets
+        for (std::uint32_t m = s_.match_begin[i]; m < s_.band_begin[i]; ++m) {
+            const std::uint32_t offset = s_.matches[m].offset;
+            const std::uint32_t length = s_.matches[m].length < left ? s_.matches[m].length : left;
+            if (offset == last) {
+                // The repeat edges already cover these lengths, cheaper.
+                shorter = length;
+                continue;
+            }
+            const std::uint32_t offset_price = offset_bits(offset, width);
+            const std::uint32_t bias = format::offset_bias(offset);
+            if (s_.matches[m].length >= s_.nice_length) {
+                take_long(i, k, here + match_price(offset, offset_price, bias, length), offset,
+                          length);
+                return;
+            }
+            // A Match codes at least its band's bias plus 2 bytes; a ShortMatch
+            // takes the shorter lengths of the nearest band.
+            std::uint32_t l = shorter + 1;
+            if (offset > price::kShortMatchFarthest && l < bias + 2) l = bias + 2;
+            for (; l <= length; ++l) {
+                relax(i + l, here + match_price(offset, offset_price, bias, l), offset, l, k);
+            }
+            shorter = length;
+        }
+        for (std::uint32_t m = s_.band_begin[i]; m < s_.alternative_begin[i]; ++m) {
+            const std::uint32_t offset = s_.matches[m].offset;
+            if (offset == last) continue;
+            const std::uint32_t length = s_.matches[m].length < left ? s_.matches[m].length : left;
+            const std::uint32_t offset_price = offset_bits(offset, width);
+            const std::uint32_t bias = format::offset_bias(offset);
+            for (std::uint32_t l = bias + 2; l <= length; ++l) {
+                relax(i + l, here + offset_price + price::gamma(l - bias), offset, l, k);
+            }
+        }
+        for (std::uint32_t m = s_.alternative_begin[i]; m < s_.match_begin[i + 1]; ++m) {
+            const std::uint32_t offset = s_.matches[m].offset;
+            const std::uint32_t length = s_.matches[m].length < left ? s_.matches[m].length : left;
+            const std::uint32_t bias = format::offset_bias(offset);
+            if (offset == last || length < bias + 2) continue;
+            relax(i + length,
+                  here + match_price(offset, offset_bits(offset, width), bias, length),
+                  offset, length, k);
+        }
+    }
+
+    // Width 0: no width planned yet; the offset is priced at the width that
+    // suits it best, plus a margin for the changes that width would take.
+    static std::uint32_t offset_bits(std::uint32_t offset, std::uint32_t width) {
+        if (width != 0) return price::match_offset(offset, width);
+        // The best width is the offset's bit length or one of the three
+        // below it: a narrower one adds more class bits than it saves, a
+        // wider one only adds low bits.
+        const auto bits = static_cast<std::uint32_t>(32 - __builtin_clz(offset));
+        std::uint32_t best = price::match_offset(offset, bits);
+        for (std::uint32_t w = bits > 4 ? bits - 3 : 1; w < bits; ++w) {
+            const std::uint32_t price = price::match_offset(offset, w);
+            if (price < best) best = price;
+        }
+        return best + kUnplannedWidthMargin;
+    }
+
+    // The runs that start at i join those still 2 bytes or more from their
+    // ends; when too many are open, the ones opened first go.
+    void open_bridges(std::uint32_t i) {
+        std::uint32_t kept = 0;
+        for (std::uint32_t b = 0; b < open_count_; ++b) {
+            if (open_[b].end >= i + 2) open_[kept++] = open_[b];
+        }
+        open_count_ = kept;
+        for (std::uint32_t b = 0; b < kBridgesPerPosition; ++b) {
+            const TreeMatch run = s_.bridges[std::uint64_t{i} * kBridgesPerPosition + b];
+            if (run.length == 0) continue;
+            if (open_count_ == kMostOpenBridges) {
+                --open_count_;
+                for (std::uint32_t o = 0; o < open_count_; ++o) open_[o] = open_[o + 1];
+            }
+            open_[open_count_++] = {i + run.length, run.offset};
+        }
+    }
+
+    // Each open run as one token from i to its end.
+    void visit_bridges(std::uint32_t i, std::uint32_t k) {
+        const std::uint32_t here = a_.price[i * k_ + k];
+        const std::uint32_t last = a_.last_offset[i * k_ + k];
+        const std::uint32_t width = s_.index_width != nullptr ? s_.index_width[i] : 0;
+        for (std::uint32_t b = 0; b < open_count_; ++b) {
+            const OpenBridge run = open_[b];
+            if (run.offset == last) continue;  // the repeat edges cover it
+            const std::uint32_t length = run.end - i;
+            const std::uint32_t bias = format::offset_bias(run.offset);
+            const bool short_match = run.offset <= price::kShortMatchFarthest &&
+                                     length <= price::kShortMatchLongest;
+            if (!short_match && length < bias + 2) continue;
+            relax(run.end,
+                  here + match_price(run.offset, offset_bits(run.offset, width), bias, length),
+                  run.offset, length, k);
+        }
+    }
+
+    static std::uint32_t match_price(std::uint32_t offset, std::uint32_t offset_price,
+                                     std::uint32_t bias, std::uint32_t length) {
+        if (offset <= price::kShortMatchFarthest && length <= price::kShortMatchLongest) {
+            return price::kShortMatch;
+        }
+        return offset_price + price::gamma(length - bias);
+    }
+
+    // A match of nice_length or more is taken whole: the positions it covers
+    // start no token of their own.
+    void take_long(std::uint32_t i, std::uint32_t k, std::uint32_t price, std::uint32_t offset,
+                   std::uint32_t length) {
+        relax(i + length, price, offset, length, k);
+        if (i + length > skip_until_) skip_until_ = i + length;
+    }
+
+    std::uint32_t trace_back(std::uint32_t state, PathToken* tokens) const {
+        // Collect the tokens from the end into the back of tokens, then move
+        // them to the front.
+        std::uint32_t count = 0;
+        std::uint32_t i = s_.count;
+        PathToken* back = tokens + s_.count;
+        while (i > 0) {
+            const std::uint32_t slot = i * k_ + state;
+            // One byte, a back-reference at the path's last_offset, or a
+            // LiteralBlock of the runs that lead here.
+            PathToken token{a_.arrival_length[slot], a_.last_offset[slot]};
+            if (token.length == 1) token.offset = 0;
+            if (token.length == kBlockArrival) {
+                token.offset = kLiteralBlockOffset;
+                std::uint32_t runs = 0;
+                bool continues;
+                do {
+                    continues = a_.block_continues[i] != 0;
+                    state = a_.block_from_state[i];
+                    i -= kRun;
+                    ++runs;
+                } while (continues);
+                token.length = runs * kRun;
+            } else {
+                state = a_.from_state[slot];
+                i -= token.length;
+            }
+            *--back = token;
+            ++count;
+        }
+        for (std::uint32_t t = 0; t < count; ++t) tokens[t] = back[t];
+        return count;
+    }
+
+    const ParseStretch& s_;
+    ParserArrays& a_;
+    std::uint32_t k_;
+    std::uint32_t skip_until_ = 0;
+    struct OpenBridge {
+        std::uint32_t end;
+        std::uint32_t offset;
+    };
+    OpenBridge open_[kMostOpenBridges];
+    std::uint32_t open_count_ = 0;
+};
+
+}  // namespace
+
+ParserArrays::ParserArrays(WorkMemory& memory, std::uint32_t capacity, std::uint32_t state_count)
+    : states(state_count) {
+    const std::uint64_t n = std::uint64_t{capacity} + 1;
+    price = memory.take<std::uint32_t>(n * states);
+    last_offset = memory.take<std::uint32_t>(n * states);
+    arrival_length = memory.take<std::uint32_t>(n * states);
+    from_state = memory.take<std::uint8_t>(n * states);
+    dearest = memory.take<std::uint32_t>(n);
+    dearest_state = memory.take<std::uint8_t>(n);
+    taken = memory.take<std::uint8_t>(n);
+    block_price = memory.take<std::uint32_t>(n);
+    block_last_offset = memory.take<std::uint32_t>(n);
+    block_continues = memory.take<std::uint8_t>(n);
+    block_from_state = memory.take<std::uint8_t>(n);
+}
+
+std::uint32_t parse_optimal(const ParseStretch& stretch, ParserArrays& arrays,
+                            PathToken* tokens, std::uint32_t* bits) {
+    return Parser(stretch, arrays).run(tokens, bits);
+}
+
+}  // namespace zeltra::encode

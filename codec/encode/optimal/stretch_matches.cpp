@@ -1,0 +1,161 @@
+#include "codec/encode/optimal/stretch_matches.h"
+
+namespace zeltra::encode {
+
+namespace {
+
+// The offsets at which a Match's bias grows.
+constexpr std::uint32_t kBandStarts[kBandCount] = {0x27F, 0x37FF, 0x10000};
+// Lengths looked for beyond a band start.
+constexpr std::uint32_t kBandLength = 32;
+
+std::uint32_t finder_window(std::uint32_t size, const OptimalSettings& settings) {
+    return size < settings.window ? size : settings.window;
+}
+
+// The finder's tables: keys and roots, then the nodes, then the links.
+std::uint64_t finder_size(std::uint32_t window) {
+    return (std::uint64_t{kKeyCount} + tree_root_count(window)) * sizeof(std::uint32_t) +
+           std::uint64_t{window} * (sizeof(TreeNode) + sizeof(PrefixLinks));
+}
+
+MatchFinder make_finder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
+                        void* memory) {
+    auto* keys = static_cast<std::uint32_t*>(memory);
+    auto* nodes = reinterpret_cast<TreeNode*>(keys + kKeyCount + tree_root_count(window));
+    auto* links = reinterpret_cast<PrefixLinks*>(nodes + window);
+    return {input, size, window, keys, nodes, links, kOptimalKeyLength};
+}
+
+TreeMatchFinder make_band_tree(const std::uint8_t* input, std::uint32_t size,
+                               const OptimalSettings& settings, void* memory,
+                               std::uint32_t band) {
+    if (settings.band_depth == 0) return {input, size, settings.window, nullptr};
+    const std::uint64_t offset = finder_size(finder_window(size, settings)) +
+                                 band * TreeMatchFinder::memory_size(size, settings.window);
+    return {input, size, settings.window, static_cast<std::uint8_t*>(memory) + offset};
+}
+
+}  // namespace
+
+std::uint64_t StretchMatches::memory_size(std::uint32_t size, const OptimalSettings& settings) {
+    const std::uint32_t trees = settings.band_depth != 0 ? kBandCount : 0;
+    return finder_size(finder_window(size, settings)) +
+           trees * TreeMatchFinder::memory_size(size, settings.window);
+}
+
+std::uint32_t StretchMatches::most_per_position(const OptimalSettings& settings) {
+    return settings.nice_length + (settings.band_depth != 0 ? kBandCount * kBandLength : 0) +
+           settings.alternative_depth;
+}
+
+StretchMatches::StretchMatches(const std::uint8_t* input, std::uint32_t size,
+                               const OptimalSettings& settings, void* memory)
+    : input_(input),
+      size_(size),
+      settings_(settings),
+      window_(finder_window(size, settings)),
+      finder_(make_finder(input, size, window_, memory)),
+      band_{make_band_tree(input, size, settings, memory, 0),
+            make_band_tree(input, size, settings, memory, 1),
+            make_band_tree(input, size, settings, memory, 2)} {}
+
+// The finder's matches of p up to nice_length; past its key length, the
+// nearest longer ones along the same-key links, at most max_depth of them.
+std::uint32_t StretchMatches::nearest_matches(std::uint32_t p, TreeMatch* out) {
+    const std::uint8_t* here = input_ + p;
+    const std::uint32_t left = size_ - p;
+    const std::uint32_t nice = settings_.nice_length < left ? settings_.nice_length : left;
+    std::uint32_t count = 0;
+    for (std::uint32_t m = 0; m < finder_.match_count(); ++m) {
+        const FoundMatch found = finder_.matches()[m];
+        std::uint32_t length = found.length < nice ? found.length : nice;
+        // A match of the whole key may agree further.
+        if (length == kOptimalKeyLength) length = agreement(here, input_ + found.position, length, nice);
+        out[count++] = {length, p - found.position};
+        if (length == nice) break;
+        if (found.length < kOptimalKeyLength) continue;
+        // So does each position along its links, agreeing in the whole key.
+        std::uint32_t link = finder_.links(found.position).key;
+        for (std::uint32_t depth = settings_.max_depth; depth != 0 && finder_.holds(link);
+             --depth) {
+            const std::uint32_t position = link - 1;
+            const std::uint32_t longer = agreement(here, input_ + position, kOptimalKeyLength, nice);
+            if (longer > out[count - 1].length) {
+                out[count++] = {longer, p - position};
+                if (longer == nice) break;
+            }
+            link = finder_.links(position).key;
+        }
+        break;
+    }
+    // The longest, when it reached nice_length, as far as the input agrees.
+    if (count != 0 && out[count - 1].length == settings_.nice_length) {
+        TreeMatch& longest = out[count - 1];
+        longest.length = agreement(here, here - longest.offset, longest.length, left);
+        covered_until_ = p + longest.length;
+    }
+    return count;
+}
+
+// The positions along the four-byte links beyond the nearest one that agrees
+// in four bytes, at most alternative_depth of them. Each may be no cheaper
+// than the nearest match of its length, but leaves another last_offset.
+std::uint32_t StretchMatches::alternative_matches(std::uint32_t p, TreeMatch* out) {
+    const std::uint8_t* here = input_ + p;
+    const std::uint32_t left = size_ - p;
+    const std::uint32_t nice = settings_.nice_length < left ? settings_.nice_length : left;
+    for (std::uint32_t m = 0; m < finder_.match_count(); ++m) {
+        const FoundMatch found = finder_.matches()[m];
+        if (found.length < kShortPrefixLength) continue;
+        std::uint32_t count = 0;
+        std::uint32_t link = finder_.links(found.position).short_prefix;
+        for (std::uint32_t depth = settings_.alternative_depth; depth != 0 && finder_.holds(link);
+             --depth) {
+            const std::uint32_t position = link - 1;
+            out[count++] = {agreement(here, input_ + position, kShortPrefixLength, nice),
+                            p - position};
+            link = finder_.links(position).short_prefix;
+        }
+        return count;
+    }
+    return 0;
+}
+
+std::uint32_t StretchMatches::gather(std::uint32_t start, std::uint32_t end,
+                                     std::uint32_t capacity, std::uint32_t* match_begin,
+                                     std::uint32_t* band_begin, std::uint32_t* alternative_begin,
+                                     TreeMatch* matches) {
+    const std::uint32_t most = most_per_position(settings_);
+    std::uint32_t used = 0;
+    std::uint32_t p = start;
+    while (p < end && capacity - used >= most) {
+        const std::uint32_t i = p - start;
+        match_begin[i] = used;
+        const bool covered = p < covered_until_;
+        // The last position has no two-byte key and no match.
+        if (p + 1 < size_) {
+            finder_.insert(p);
+            if (!covered) used += nearest_matches(p, matches + used);
+        }
+        band_begin[i] = used;
+        if (settings_.band_depth != 0) {
+            for (std::uint32_t band = 0; band < kBandCount && p >= kBandStarts[band]; ++band) {
+                band_[band].insert(p - kBandStarts[band], kBandLength, settings_.band_depth);
+                if (!covered) {
+                    used += band_[band].search(p, kBandLength, settings_.band_depth,
+                                               matches + used);
+                }
+            }
+        }
+        alternative_begin[i] = used;
+        if (settings_.alternative_depth != 0 && !covered && p + 1 < size_) {
+            used += alternative_matches(p, matches + used);
+        }
+        ++p;
+    }
+    match_begin[p - start] = used;
+    return p - start;
+}
+
+}  // namespace zeltra::encode

@@ -1,0 +1,196 @@
+// Finds the same matches as MatchFinder, by walking chains instead of
+// keeping trees: cheaper for small windows, where chains are short and
+// most positions are inserted without ever being searched.
+//
+// The newest position of each two-byte key gives the nearest match: a
+// position takes its key's place in the key table when it is inserted, and
+// the finder keeps what was there for the search at it. Every position
+// links, on each of four chains, to the nearest older one of the same hash
+// of its first 3, 4, 8 and 16 bytes. Inserting a position only links it;
+// the walks happen when its matches are asked for. When the nearest match
+// agrees in only two bytes, the three-byte chain gives the nearest one that
+// agrees in three. A longer agreement is looked for on the chain of the
+// longest prefix that it has: every position that agrees with the searched
+// one in that many bytes lies on it, and the last match found is itself on
+// it, so the walk goes on from there. The longer the prefix, the fewer
+// positions that agree in fewer bytes than wanted are walked past.
+// Positions on a chain are checked byte by byte, so hash collisions cost
+// time and never change a result.
+//
+// Windows hold at most kLargestChainWindow positions, so the chains make do
+// with 16-bit fields, which keeps what a walk reads in the nearest caches.
+// A link is the distance back to the older position less one, modulo
+// 65536: 0xFFFF, 65536 back, is out of every window and ends a walk. A head
+// holds the low 16 bits of its newest position, a stamp: seen from a later
+// position q it names the nearest position before q with those bits. When
+// the head's position has left the window that way (or the head was never
+// written), the stamp can name a position of another hash, and its chain
+// is walked in vain: every position on it lacks the bytes of the hash, so
+// none agrees in enough bytes to count.
+//
+// Memory: the key table of kKeyCount entries, and four links and up to four
+// heads per window position, all from the caller and zero-filled, which
+// reads as empty. A position's links lie in its window slot, its low bits,
+// which is reused once the position has left the window; a position outside
+// the window is recognised by the position alone and ends a walk.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "codec/encode/search/match_finder.h"
+#include "codec/format/block_format.h"
+
+namespace zeltra::encode {
+
+// The largest window searched along chains.
+inline constexpr std::uint32_t kLargestChainWindow = 1u << 15;
+
+class ChainMatchFinder : public WindowSlots {
+public:
+    // Whether the finder takes a window: 1 to kLargestChainWindow positions,
+    // a power of two (a position's slot is then its low bits) or the whole
+    // input (its slot is then the position).
+    static bool fits(std::uint32_t window, std::uint32_t size) {
+        return window <= kLargestChainWindow && ((window & (window - 1)) == 0 || window >= size);
+    }
+
+    // A window that fits(); keys holds kKeyCount entries, links 4 * window
+    // entries and heads 4 * window entries, of which each chain takes the
+    // largest power of two up to window.
+    ChainMatchFinder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
+                     std::uint32_t* keys, std::uint16_t* links, std::uint16_t* heads)
+        : WindowSlots(input, size, window),
+          newest_of_key_(keys),
+          slot_mask_((window & (window - 1)) == 0 ? window - 1 : ~std::uint32_t{0}),
+          head_shift_(32 - head_bits(window)) {
+        for (std::uint32_t chain = 0; chain < kChainCount; ++chain) {
+            links_[chain] = links + std::uint64_t{chain} * window;
+            heads_[chain] = heads + (std::uint64_t{chain} << head_bits(window));
+        }
+    }
+
+    // Adds q, the position after the last one inserted (0 first; q + 1 < size).
+    // Inline: it runs at nearly every position.
+    void insert(std::uint32_t q) {
+        advance_to(q);
+        const std::uint32_t slot = q & slot_mask_;
+        const std::uint8_t* here = input_ + q;
+        if (size_ - q < kLongestPrefix) {
+            insert_near_end(q, slot);
+            return;
+        }
+        const std::uint64_t first = load_le64(here);
+        const std::uint64_t second = load_le64(here + 8);
+        take_key_place(static_cast<std::uint32_t>(first & 0xFFFF), q);
+        link(k3Bytes, slot, first & 0xFFFFFF, q);
+        link(k4Bytes, slot, first & 0xFFFFFFFF, q);
+        link(k8Bytes, slot, first, q);
+        link(k16Bytes, slot, first ^ (second * kSecondWordFactor), q);
+    }
+
+    // Adds first to last, first being the position after the last one
+    // inserted; last + 1 < size. One loop here keeps the tables' addresses
+    // in registers.
+    void insert_through(std::uint32_t first, std::uint32_t last) {
+        for (std::uint32_t q = first; q <= last; ++q) insert(q);
+    }
+
+    // Finds the matches of the position inserted last that agree in at
+    // least shortest (2 to kLazyKeyLength) bytes: those of MatchFinder's
+    // matches() that are that long, with kLazyKeyLength as its key length.
+    void find_matches(std::uint32_t shortest);
+
+    const FoundMatch* matches() const { return matches_; }
+    std::uint32_t match_count() const { return match_count_; }
+
+    // The nearest older position that agrees with position (in the window)
+    // in kShortPrefixLength bytes, as a link; kNoLink when the window has none.
+    std::uint32_t next_short_prefix(std::uint32_t position) const {
+        return next_agreeing(k4Bytes, position, kShortPrefixLength);
+    }
+
+    // The same for kLazyKeyLength bytes, which position must have.
+    std::uint32_t next_key(std::uint32_t position) const {
+        return next_agreeing(k16Bytes, position, kLazyKeyLength);
+    }
+
+    std::uint32_t key_length() const { return kLazyKeyLength; }
+
+private:
+    // The chains, by the prefix whose hash they share.
+    enum Chain : std::uint32_t { k3Bytes, k4Bytes, k8Bytes, k16Bytes, kChainCount };
+    static constexpr std::uint32_t kLongestPrefix = 16;
+    static constexpr std::uint64_t kHashFactor = 0x9E3779B97F4A7C15u;
+    static constexpr std::uint64_t kSecondWordFactor = 0xC2B2AE3D27D4EB4Fu;
+
+    // The link of a position that joins no chain: 65536 back.
+    static constexpr std::uint16_t kNoDistance = 0xFFFF;
+
+    static std::uint64_t load_le64(const std::uint8_t* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::uint64_t value;
+        std::memcpy(&value, p, 8);
+        return value;
+#else
+        return std::uint64_t{format::load_le32(p)} | std::uint64_t{format::load_le32(p + 4)} << 32;
+#endif
+    }
+
+    // The prefix length of each chain.
+    static constexpr std::uint32_t kPrefixLengths[kChainCount] = {3, 4, 8, kLongestPrefix};
+
+    // The chain of the longest prefix of at most length bytes (3 or more).
+    static Chain chain_for(std::uint32_t length) {
+        if (length >= 16) return k16Bytes;
+        if (length >= 8) return k8Bytes;
+        return length >= 4 ? k4Bytes : k3Bytes;
+    }
+
+    // log2 of the heads of each chain.
+    static std::uint32_t head_bits(std::uint32_t window) {
+        std::uint32_t bits = 0;
+        while ((std::uint32_t{2} << bits) <= window) ++bits;
+        return bits;
+    }
+
+    // Puts q in the key table, keeping the link to its nearest match.
+    void take_key_place(std::uint32_t key, std::uint32_t q) {
+        nearest_of_newest_ = newest_of_key_[key];
+        newest_of_key_[key] = q + 1;
+    }
+
+    // Puts q at the head of the chain of a prefix's hash, linking it to the
+    // old head.
+    void link(Chain chain, std::uint32_t slot, std::uint64_t prefix, std::uint32_t q) {
+        // The hash's top bits; two shifts, as one head takes none of them.
+        std::uint16_t& head = heads_[chain][(prefix * kHashFactor) >> 32 >> head_shift_];
+        links_[chain][slot] = static_cast<std::uint16_t>(q - 1 - head);
+        head = static_cast<std::uint16_t>(q);
+    }
+
+    // insert() for the positions with fewer than kLongestPrefix bytes left.
+    void insert_near_end(std::uint32_t q, std::uint32_t slot);
+
+    // The older position that position (in the window) links to along a
+    // chain; it may be outside the window, even below 0 (wrapped).
+    std::uint32_t older(Chain chain, std::uint32_t position) const {
+        return position - 1 - links_[chain][position & slot_mask_];
+    }
+
+    // Whether a position that older() gave is in the window.
+    bool in_window(std::uint32_t position) const { return newest_ - position < window_; }
+
+    std::uint32_t next_agreeing(Chain chain, std::uint32_t position, std::uint32_t length) const;
+
+    std::uint32_t* newest_of_key_;
+    std::uint32_t nearest_of_newest_ = kNoLink;  // the newest position's nearest match
+    std::uint32_t slot_mask_;
+    std::uint32_t head_shift_;
+    std::uint16_t* links_[kChainCount];
+    std::uint16_t* heads_[kChainCount];
+    std::uint32_t match_count_ = 0;
+    FoundMatch matches_[kLazyKeyLength + 1];
+};
+
+}  // namespace zeltra::encode
