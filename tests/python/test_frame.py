@@ -2,6 +2,7 @@
 
 import array
 import threading
+import time
 
 import pytest
 import zeltra
@@ -109,3 +110,20 @@ def test_bad_arguments():
         zeltra.compress(b"abc", block_size="1M")
     with pytest.raises(TypeError):
         zeltra.decompress(None)
+
+
+@pytest.mark.parametrize(
+    "call",
+    [lambda data: zeltra.compress(data, 12, threads=1), lambda data: zeltra.compress_block(data, 12)],
+    ids=["compress", "compress_block"],
+)
+def test_other_threads_run_while_the_library_works(call):
+    data = sample_text(1 << 20)
+    done = threading.Event()
+    worker = threading.Thread(target=lambda: (call(data), done.set()))
+    worker.start()
+    time.sleep(0.2)
+    # The worker is still in a call of several seconds, which would have
+    # kept this thread from waking up had it held the GIL.
+    assert not done.is_set()
+    worker.join()
