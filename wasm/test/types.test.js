@@ -1,0 +1,10 @@
+// The TypeScript declarations, as a strict TypeScript program sees them.
+import { execFileSync } from "node:child_process";
+import { test } from "node:test";
+import { fileURLToPath } from "node:url";
+
+test("the declarations type-check a program that uses every export", () => {
+  const tsc = fileURLToPath(new URL("../node_modules/typescript/bin/tsc", import.meta.url));
+  const project = fileURLToPath(new URL("types/tsconfig.json", import.meta.url));
+  execFileSync(process.execPath, [tsc, "-p", project], { stdio: "inherit" });
+});
