@@ -2,7 +2,7 @@
 // (CMake with cmake/toolchains/wasm32.cmake, then wasm-opt when installed),
 // and the JavaScript, minified, with its type declarations.
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, readdirSync, rmSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readdirSync, rmSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 
 const here = fileURLToPath(new URL("..", import.meta.url));
@@ -23,8 +23,11 @@ function has(command) {
   }
 }
 
-run("cmake", ["-S", ".", "-B", build, "-G", "Ninja",
-  `-DCMAKE_TOOLCHAIN_FILE=${here}../cmake/toolchains/wasm32.cmake`]);
+// Configured once; a build configures itself again when a CMake file changes.
+if (!existsSync(`${build}/CMakeCache.txt`)) {
+  run("cmake", ["-S", ".", "-B", build, "-G", "Ninja",
+    `-DCMAKE_TOOLCHAIN_FILE=${here}../cmake/toolchains/wasm32.cmake`]);
+}
 run("cmake", ["--build", build]);
 
 rmSync(dist, { recursive: true, force: true });
