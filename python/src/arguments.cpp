@@ -19,10 +19,12 @@ bool check_block_input(std::size_t size) {
     return false;
 }
 
-bool parse_size(PyObject* object, const char* name, unsigned long min, unsigned long max, std::uint32_t* size) {
+bool parse_size(PyObject* object, const char* name, unsigned long min, unsigned long max,
+                std::uint32_t* size) {
     if (object == Py_None) return true;
     if (!PyLong_Check(object)) {
-        PyErr_Format(PyExc_TypeError, "%s must be None or an int, not %.100s", name, Py_TYPE(object)->tp_name);
+        PyErr_Format(PyExc_TypeError, "%s must be None or an int, not %.100s", name,
+                     Py_TYPE(object)->tp_name);
         return false;
     }
     const unsigned long value = PyLong_AsUnsignedLong(object);

@@ -16,6 +16,7 @@ bool check_block_input(std::size_t size);
 
 // object, None or an int from min to max, as *size (unchanged for None);
 // false with TypeError or ValueError set, naming the argument.
-bool parse_size(PyObject* object, const char* name, unsigned long min, unsigned long max, std::uint32_t* size);
+bool parse_size(PyObject* object, const char* name, unsigned long min, unsigned long max,
+                std::uint32_t* size);
 
 }  // namespace zeltra::python

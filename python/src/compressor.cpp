@@ -105,11 +105,13 @@ PyType_Slot compressor_slots[] = {
     {Py_tp_doc, const_cast<char*>(kCompressorDoc)},
     {0, nullptr}};
 
-PyType_Spec compressor_spec = {"zeltra.ZeltraCompressor", sizeof(CompressorObject), 0, Py_TPFLAGS_DEFAULT,
-                               compressor_slots};
+PyType_Spec compressor_definition = {"zeltra.ZeltraCompressor", sizeof(CompressorObject), 0,
+                                     Py_TPFLAGS_DEFAULT, compressor_slots};
 
 }  // namespace
 
-bool add_compressor_type(PyObject* module) { return add_type(module, &compressor_spec, "ZeltraCompressor"); }
+bool add_compressor_type(PyObject* module) {
+    return add_type(module, &compressor_definition, "ZeltraCompressor");
+}
 
 }  // namespace zeltra::python

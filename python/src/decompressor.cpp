@@ -46,7 +46,8 @@ PyObject* decompressor_new(PyTypeObject* type, PyObject* args, PyObject* kwargs)
     decompressor->lock = PyThread_allocate_lock();
     // On the calling thread: each call does all it can before it returns.
     decompressor->decoder = zeltra_decoder_create(1, limit);
-    if (decompressor->unused_data == nullptr || decompressor->lock == nullptr || decompressor->decoder == nullptr) {
+    if (decompressor->unused_data == nullptr || decompressor->lock == nullptr ||
+        decompressor->decoder == nullptr) {
         Py_DECREF(self);
         return PyErr_NoMemory();
     }
@@ -181,11 +182,13 @@ PyType_Slot decompressor_slots[] = {
     {Py_tp_doc, const_cast<char*>(kDecompressorDoc)},
     {0, nullptr}};
 
-PyType_Spec decompressor_spec = {"zeltra.ZeltraDecompressor", sizeof(DecompressorObject), 0, Py_TPFLAGS_DEFAULT,
-                                 decompressor_slots};
+PyType_Spec decompressor_definition = {"zeltra.ZeltraDecompressor", sizeof(DecompressorObject), 0,
+                                       Py_TPFLAGS_DEFAULT, decompressor_slots};
 
 }  // namespace
 
-bool add_decompressor_type(PyObject* module) { return add_type(module, &decompressor_spec, "ZeltraDecompressor"); }
+bool add_decompressor_type(PyObject* module) {
+    return add_type(module, &decompressor_definition, "ZeltraDecompressor");
+}
 
 }  // namespace zeltra::python

@@ -23,10 +23,10 @@ PyCFunction as_method(Function function) {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
 }
 
-// Creates the class that spec describes and adds it to module as name;
+// Creates the class of definition and adds it to module as name;
 // false with an exception set.
-inline bool add_type(PyObject* module, PyType_Spec* spec, const char* name) {
-    PyObject* const type = PyType_FromSpec(spec);
+inline bool add_type(PyObject* module, PyType_Spec* definition, const char* name) {
+    PyObject* const type = PyType_FromSpec(definition);
     if (type == nullptr) return false;
     const int added = PyModule_AddObjectRef(module, name, type);
     Py_DECREF(type);
