@@ -10,8 +10,9 @@
 #include "codec/encode/host_memory.h"
 #include "codec/encode/optimal/coder_plans.h"
 #include "codec/encode/optimal/optimal_bridges.h"
-#include "codec/encode/optimal/optimal_levels.h"
 #include "codec/encode/optimal/optimal_parser.h"
+#include "codec/encode/optimal/optimal_plan.h"
+#include "codec/encode/optimal/parser_memory.h"
 #include "codec/encode/optimal/stretch_matches.h"
 #include "codec/encode/optimal/token_prices.h"
 #include "codec/encode/token_coding.h"
@@ -23,91 +24,24 @@ namespace zeltra::encode {
 
 namespace {
 
-// Positions per stretch, and the matches kept per position on average.
-constexpr std::uint32_t kStretchLength = 1u << 17;
-constexpr std::uint32_t kMatchesPerPosition = 6;
 // Bytes looked at per literal pair of the first pass.
 constexpr std::uint32_t kPairWindow = 1024;
 constexpr std::uint32_t kNearestByteReach = 14;
 
-std::uint32_t stretch_capacity(std::uint32_t size) {
-    return size < kStretchLength ? size : kStretchLength;
-}
-
-std::uint32_t match_capacity(std::uint32_t size, const OptimalSettings& settings) {
-    return stretch_capacity(size) * kMatchesPerPosition +
-           StretchMatches::most_per_position(settings);
-}
-
-// The parser's arrays besides ParserArrays, per stretch position.
-struct StretchArrays {
-    StretchArrays(WorkMemory& memory, std::uint32_t capacity, std::uint32_t match_capacity,
-                  bool with_bridges)
-        : match_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
-          band_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
-          alternative_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
-          matches(memory.take<TreeMatch>(match_capacity)),
-          escaped(memory.take<std::uint8_t>(capacity)),
-          byte_price(memory.take<std::uint8_t>(capacity)),
-          index_width(memory.take<std::uint8_t>(capacity)),
-          tokens(memory.take<PathToken>(capacity)),
-          literal_bytes(memory.take<std::uint8_t>(capacity)),
-          literal_positions(memory.take<std::uint32_t>(capacity)),
-          literal_pairs(memory.take<std::uint8_t>(capacity)),
-          match_offsets(memory.take<std::uint32_t>(capacity)),
-          match_positions(memory.take<std::uint32_t>(capacity)),
-          match_widths(memory.take<std::uint8_t>(capacity)),
-          scratch{memory.take<std::uint8_t>(capacity), memory.take<std::uint32_t>(capacity)},
-          bridges(with_bridges
-                      ? memory.take<TreeMatch>(std::uint64_t{capacity} * kBridgesPerPosition)
-                      : nullptr) {}
-
-    std::uint32_t* match_begin;  // per position, its first match
-    std::uint32_t* band_begin;   // and its first match beyond a band start
-    std::uint32_t* alternative_begin;  // and its first farther one
-    TreeMatch* matches;
-    std::uint8_t* escaped;       // 1 where one byte is a ZeroByte or NearByte
-    std::uint8_t* byte_price;    // price of the one-byte token, as planned
-    std::uint8_t* index_width;   // index width, as planned
-    PathToken* tokens;
-    std::uint8_t* literal_bytes;  // the Literals of the tokens
-    std::uint32_t* literal_positions;
-    std::uint8_t* literal_pairs;
-    std::uint32_t* match_offsets;  // the Matches with explicit offsets
-    std::uint32_t* match_positions;
-    std::uint8_t* match_widths;
-    PlanScratch scratch;
-    TreeMatch* bridges;  // kBridgesPerPosition per position, where the level offers them
-};
-
-// Lays out the parser's block: ParserArrays, then StretchArrays.
-struct ParserMemory {
-    ParserMemory(void* memory, std::uint32_t size, const OptimalSettings& settings)
-        : layout(memory),
-          parser(layout, stretch_capacity(size), settings.states),
-          stretch(layout, stretch_capacity(size), match_capacity(size, settings),
-                  settings.bridge_gap != 0) {}
-
-    WorkMemory layout;
-    ParserArrays parser;
-    StretchArrays stretch;
-};
-
 class OptimalCompressor {
 public:
-    OptimalCompressor(const std::uint8_t* input, std::uint32_t size, std::uint8_t* output,
-                      const OptimalSettings& settings, StretchMatches& matches,
-                      StretchArrays& arrays, ParserArrays& parser)
+    OptimalCompressor(const std::uint8_t* input, std::uint8_t* output, const OptimalPlan& plan,
+                      StretchMatches& matches, StretchArrays& arrays, ParserArrays& parser)
         : input_(input),
-          size_(size),
+          size_(plan.size),
           output_(output),
-          settings_(settings),
+          settings_(plan.settings),
           matches_(matches),
           a_(arrays),
           parser_(parser),
-          capacity_(stretch_capacity(size)),
-          match_capacity_(match_capacity(size, settings)),
-          writer_(output + kBlockHeaderSize, output + std::size_t{size} + 4),
+          capacity_(plan.stretch_capacity),
+          match_capacity_(plan.match_capacity),
+          writer_(output + kBlockHeaderSize, output + std::size_t{plan.size} + 4),
           state_{8, 0, format::kInitialIndexWidth, format::kInitialLastOffset} {}
 
     std::uint32_t run(std::uint32_t checksum) {
@@ -339,33 +273,23 @@ private:
 
 }  // namespace
 
-OptimalMemory optimal_memory_sizes(std::uint32_t size, std::uint32_t level) {
-    if (size == 0 || level < kFirstOptimalLevel || level > kLastOptimalLevel) return {0, 0};
-    const OptimalSettings settings = optimal_settings(level);
-    const ParserMemory layout(nullptr, size, settings);
-    return {static_cast<std::uint32_t>(StretchMatches::memory_size(size, settings)),
-            static_cast<std::uint32_t>(layout.layout.used())};
-}
-
 std::uint32_t compress_optimal(const std::uint8_t* input, std::uint32_t size,
                                std::uint8_t* output, std::uint32_t level, AllocCallback alloc,
                                FreeCallback free, std::uint32_t no_checksum) {
-    const OptimalMemory memory = optimal_memory_sizes(size, level);
+    const OptimalPlan plan = plan_optimal(size, level);
     // Below 6 bytes of input even the header would not fit the buffer.
-    if (memory.finder == 0 || alloc == nullptr || free == nullptr ||
+    if (plan.finder_bytes == 0 || alloc == nullptr || free == nullptr ||
         size + 4 < kBlockHeaderSize) {
         return 0;
     }
-    void* finder_memory = host_alloc_zeroed(alloc, memory.finder);
-    void* parser_memory = finder_memory != nullptr ? alloc(memory.parser) : nullptr;
+    void* finder_memory = host_alloc_zeroed(alloc, plan.finder_bytes);
+    void* parser_memory = finder_memory != nullptr ? alloc(plan.parser_bytes) : nullptr;
     std::uint32_t length = 0;
     if (parser_memory != nullptr) {
-        const OptimalSettings settings = optimal_settings(level);
-        StretchMatches matches(input, size, settings, finder_memory);
-        ParserMemory work(parser_memory, size, settings);
+        StretchMatches matches(input, plan, FinderMemory(finder_memory, plan));
+        ParserMemory work(parser_memory, plan);
         const std::uint32_t checksum = no_checksum == 1 ? 0 : format::block_checksum(input, size);
-        length = OptimalCompressor(input, size, output, settings, matches, work.stretch,
-                                   work.parser)
+        length = OptimalCompressor(input, output, plan, matches, work.stretch, work.parser)
                      .run(checksum);
     }
     host_release(free, parser_memory);

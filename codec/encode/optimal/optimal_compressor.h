@@ -5,30 +5,20 @@
 
 #include <cstdint>
 
+#include "codec/encode/optimal/optimal_levels.h"
 #include "codec/zeltra.h"
 
 namespace zeltra::encode {
 
-inline constexpr std::uint32_t kFirstOptimalLevel = 10;
-inline constexpr std::uint32_t kLastOptimalLevel = 12;
-
 // Compresses size bytes of input into output, which holds
 // get_needed_buffer_size(size) bytes, with the header's checksum unless
-// no_checksum is 1. Memory comes from alloc in two blocks of
-// optimal_memory_sizes(size, level) bytes, returned to free before the call
-// returns. Returns the block length, or 0 when level is not 10 to 12, memory
-// cannot be obtained, or the block would not be smaller than the input.
+// no_checksum is 1. Memory comes from alloc in two blocks, the match
+// finder's and the parser's, of the sizes plan_optimal(size, level) gives
+// (optimal_plan.h), returned to free before the call returns. Returns the
+// block length, or 0 when level is not 10 to 12, memory cannot be obtained,
+// or the block would not be smaller than the input.
 std::uint32_t compress_optimal(const std::uint8_t* input, std::uint32_t size,
                                std::uint8_t* output, std::uint32_t level, AllocCallback alloc,
                                FreeCallback free, std::uint32_t no_checksum);
-
-// The sizes of the two blocks compress_optimal obtains: the match finder's
-// trees, then the parser's working arrays. Both 0 for a level not 10 to 12
-// or an empty input.
-struct OptimalMemory {
-    std::uint32_t finder;
-    std::uint32_t parser;
-};
-OptimalMemory optimal_memory_sizes(std::uint32_t size, std::uint32_t level);
 
 }  // namespace zeltra::encode

@@ -6,6 +6,9 @@
 
 namespace zeltra::encode {
 
+inline constexpr std::uint32_t kFirstOptimalLevel = 10;
+inline constexpr std::uint32_t kLastOptimalLevel = 12;
+
 struct OptimalSettings {
     std::uint32_t window;       // a power of two: offsets stay below it
     std::uint32_t max_depth;    // same-key positions visited for matches past the finder's key

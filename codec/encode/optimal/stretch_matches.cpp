@@ -9,39 +9,17 @@ constexpr std::uint32_t kBandStarts[kBandCount] = {0x27F, 0x37FF, 0x10000};
 // Lengths looked for beyond a band start.
 constexpr std::uint32_t kBandLength = 32;
 
-std::uint32_t finder_window(std::uint32_t size, const OptimalSettings& settings) {
-    return size < settings.window ? size : settings.window;
-}
-
-// The finder's tables: keys and roots, then the nodes, then the links.
-std::uint64_t finder_size(std::uint32_t window) {
-    return (std::uint64_t{kKeyCount} + tree_root_count(window)) * sizeof(std::uint32_t) +
-           std::uint64_t{window} * (sizeof(TreeNode) + sizeof(PrefixLinks));
-}
-
-MatchFinder make_finder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
-                        void* memory) {
-    auto* keys = static_cast<std::uint32_t*>(memory);
-    auto* nodes = reinterpret_cast<TreeNode*>(keys + kKeyCount + tree_root_count(window));
-    auto* links = reinterpret_cast<PrefixLinks*>(nodes + window);
-    return {input, size, window, keys, nodes, links, kOptimalKeyLength};
-}
-
-TreeMatchFinder make_band_tree(const std::uint8_t* input, std::uint32_t size,
-                               const OptimalSettings& settings, void* memory,
-                               std::uint32_t band) {
-    if (settings.band_depth == 0) return {input, size, settings.window, nullptr};
-    const std::uint64_t offset = finder_size(finder_window(size, settings)) +
-                                 band * TreeMatchFinder::memory_size(size, settings.window);
-    return {input, size, settings.window, static_cast<std::uint8_t*>(memory) + offset};
-}
-
 }  // namespace
 
-std::uint64_t StretchMatches::memory_size(std::uint32_t size, const OptimalSettings& settings) {
-    const std::uint32_t trees = settings.band_depth != 0 ? kBandCount : 0;
-    return finder_size(finder_window(size, settings)) +
-           trees * TreeMatchFinder::memory_size(size, settings.window);
+FinderMemory::FinderMemory(void* memory, const OptimalPlan& plan)
+    : layout(memory),
+      keys(layout.take<std::uint32_t>(kKeyCount + tree_root_count(plan.finder_window))),
+      nodes(layout.take<TreeNode>(plan.finder_window)),
+      links(layout.take<PrefixLinks>(plan.finder_window)) {
+    for (void*& tree : band_trees) {
+        tree = plan.band_tree_bytes != 0 ? layout.take<std::uint8_t>(plan.band_tree_bytes)
+                                         : nullptr;
+    }
 }
 
 std::uint32_t StretchMatches::most_per_position(const OptimalSettings& settings) {
@@ -49,16 +27,16 @@ std::uint32_t StretchMatches::most_per_position(const OptimalSettings& settings)
            settings.alternative_depth;
 }
 
-StretchMatches::StretchMatches(const std::uint8_t* input, std::uint32_t size,
-                               const OptimalSettings& settings, void* memory)
+StretchMatches::StretchMatches(const std::uint8_t* input, const OptimalPlan& plan,
+                               const FinderMemory& tables)
     : input_(input),
-      size_(size),
-      settings_(settings),
-      window_(finder_window(size, settings)),
-      finder_(make_finder(input, size, window_, memory)),
-      band_{make_band_tree(input, size, settings, memory, 0),
-            make_band_tree(input, size, settings, memory, 1),
-            make_band_tree(input, size, settings, memory, 2)} {}
+      size_(plan.size),
+      settings_(plan.settings),
+      finder_(input, plan.size, plan.finder_window, tables.keys, tables.nodes, tables.links,
+              kOptimalKeyLength),
+      band_{{input, plan.size, plan.settings.window, tables.band_trees[0]},
+            {input, plan.size, plan.settings.window, tables.band_trees[1]},
+            {input, plan.size, plan.settings.window, tables.band_trees[2]}} {}
 
 // The finder's matches of p up to nice_length; past its key length, the
 // nearest longer ones along the same-key links, at most max_depth of them.

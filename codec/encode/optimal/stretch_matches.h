@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "codec/encode/optimal/optimal_levels.h"
+#include "codec/encode/optimal/optimal_plan.h"
+#include "codec/encode/optimal/work_memory.h"
 #include "codec/encode/search/match_finder.h"
 #include "codec/encode/search/tree_match_finder.h"
 
@@ -16,16 +18,28 @@ namespace zeltra::encode {
 
 inline constexpr std::uint32_t kBandCount = 3;
 
+// The optimal compressor's first block, zero-filled: the match finder's key
+// table and tree roots, its nodes and its links, then one tree per band start
+// where the level keeps them (null where it does not). Over no memory it only
+// adds up the block's size.
+struct FinderMemory {
+    FinderMemory(void* memory, const OptimalPlan& plan);
+
+    WorkMemory layout;
+    std::uint32_t* keys;
+    TreeNode* nodes;
+    PrefixLinks* links;
+    void* band_trees[kBandCount];
+};
+
 class StretchMatches {
 public:
-    // Bytes of zero-filled memory the finder and the trees take, aligned for
-    // 32-bit fields.
-    static std::uint64_t memory_size(std::uint32_t size, const OptimalSettings& settings);
     // The most matches one position adds.
     static std::uint32_t most_per_position(const OptimalSettings& settings);
 
-    StretchMatches(const std::uint8_t* input, std::uint32_t size,
-                   const OptimalSettings& settings, void* memory);
+    // Over plan.size bytes of input, in tables laid out in the plan's first
+    // block: plan.finder_bytes zero-filled bytes, aligned for 32-bit fields.
+    StretchMatches(const std::uint8_t* input, const OptimalPlan& plan, const FinderMemory& tables);
 
     // Goes on from start, the first position not yet gathered, to end or
     // until fewer than most_per_position entries of capacity are left (at
@@ -48,7 +62,6 @@ private:
     const std::uint8_t* input_;
     std::uint32_t size_;
     OptimalSettings settings_;
-    std::uint32_t window_;  // the finder's: min(size, settings.window)
     MatchFinder finder_;
     TreeMatchFinder band_[kBandCount];
     std::uint32_t covered_until_ = 0;  // positions inside a match taken whole

@@ -10,6 +10,7 @@
 #include "codec/encode/optimal/coder_plans.h"
 #include "codec/encode/optimal/optimal_bridges.h"
 #include "codec/encode/optimal/optimal_compressor.h"
+#include "codec/encode/optimal/optimal_plan.h"
 #include "codec/encode/optimal/stretch_matches.h"
 #include "codec/encode/optimal/token_prices.h"
 #include "codec/encode/search/match_finder.h"
@@ -200,7 +201,7 @@ TEST(OptimalLevels, ObtainsTwoBlocksAndReturnsThem) {
     const auto size = static_cast<std::uint32_t>(input.size());
     Bytes block(get_needed_buffer_size(size));
     for (const std::uint32_t level : kOptimalLevels) {
-        const encode::OptimalMemory memory = encode::optimal_memory_sizes(size, level);
+        const encode::OptimalPlan plan = encode::plan_optimal(size, level);
         for (std::uint32_t refuse = 0; refuse <= 2; ++refuse) {
             test::reset_host_log(refuse);
             const std::uint32_t length = encode::compress_optimal(
@@ -209,9 +210,9 @@ TEST(OptimalLevels, ObtainsTwoBlocksAndReturnsThem) {
             const test::HostLog& log = test::host_log();
             EXPECT_EQ(length == 0, refuse != 0) << level << ", refusing " << refuse;
             EXPECT_EQ(log.requested.size(), refuse == 1 ? 1u : 2u);
-            EXPECT_EQ(log.requested[0], memory.finder);
+            EXPECT_EQ(log.requested[0], plan.finder_bytes);
             if (log.requested.size() > 1) {
-                EXPECT_EQ(log.requested[1], memory.parser);
+                EXPECT_EQ(log.requested[1], plan.parser_bytes);
             }
             std::vector<void*> released = log.released;
             std::vector<void*> obtained = log.obtained;
@@ -226,17 +227,16 @@ TEST(OptimalLevels, ObtainsTwoBlocksAndReturnsThem) {
             const std::uint32_t trees = level == 12 ? 3 * (65536 * 4 + 8 * window) : 0;
             return (65536 + encode::tree_root_count(window)) * 4 + 16 * window + trees;
         };
-        EXPECT_EQ(memory.finder, finder(size)) << level;
-        EXPECT_EQ(encode::optimal_memory_sizes(1u << 30, level).finder,
+        EXPECT_EQ(plan.finder_bytes, finder(size)) << level;
+        EXPECT_EQ(encode::plan_optimal(1u << 30, level).finder_bytes,
                   finder(level == 10 ? 1u << 20 : 4u << 20))
             << level;
         const std::uint32_t parser_limit[] = {16u << 20, 19u << 20, 35u << 20};
-        EXPECT_EQ(encode::optimal_memory_sizes(1u << 30, level).parser, memory.parser) << level;
-        EXPECT_LE(memory.parser, parser_limit[level - 10]) << level;
+        EXPECT_EQ(encode::plan_optimal(1u << 30, level).parser_bytes, plan.parser_bytes) << level;
+        EXPECT_LE(plan.parser_bytes, parser_limit[level - 10]) << level;
     }
-    const encode::OptimalMemory small = encode::optimal_memory_sizes(1000, 12);
-    EXPECT_LT(small.parser, 300000u);
-    EXPECT_EQ(encode::optimal_memory_sizes(1000, 13).finder, 0u);
+    EXPECT_LT(encode::plan_optimal(1000, 12).parser_bytes, 300000u);
+    EXPECT_EQ(encode::plan_optimal(1000, 13).finder_bytes, 0u);
 }
 
 TEST(TokenPrices, MatchTheBitsWritten) {
@@ -300,9 +300,10 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
         const auto size = static_cast<std::uint32_t>(input.size());
         for (const std::uint32_t window : {1u << 12, 1u << 10}) {
             const encode::OptimalSettings settings{window, 1000, 100, 1, 1, 0, 3, 0};
-            std::vector<std::uint64_t> memory(
-                encode::StretchMatches::memory_size(size, settings) / 8 + 1, 0);
-            encode::StretchMatches stretch(input.data(), size, settings, memory.data());
+            const encode::OptimalPlan plan = encode::plan_optimal(size, settings);
+            std::vector<std::uint64_t> memory(plan.finder_bytes / 8 + 1, 0);
+            encode::StretchMatches stretch(input.data(), plan,
+                                           encode::FinderMemory(memory.data(), plan));
             const std::uint32_t capacity = size * 12 + 200;
             std::vector<std::uint32_t> begin(size + 1), band_begin(size + 1),
                 alternative_begin(size + 1);
@@ -362,9 +363,9 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
 std::vector<encode::TreeMatch> bridge_runs(const Bytes& input, std::uint32_t gap) {
     const auto size = static_cast<std::uint32_t>(input.size());
     const encode::OptimalSettings settings{1u << 12, 16, 100, 1, 1, 0, 0, gap};
-    std::vector<std::uint64_t> memory(encode::StretchMatches::memory_size(size, settings) / 8 + 1,
-                                      0);
-    encode::StretchMatches stretch(input.data(), size, settings, memory.data());
+    const encode::OptimalPlan plan = encode::plan_optimal(size, settings);
+    std::vector<std::uint64_t> memory(plan.finder_bytes / 8 + 1, 0);
+    encode::StretchMatches stretch(input.data(), plan, encode::FinderMemory(memory.data(), plan));
     const std::uint32_t capacity = size * 12 + 200;
     std::vector<std::uint32_t> begin(size + 1), band_begin(size + 1), alternative_begin(size + 1);
     std::vector<encode::TreeMatch> matches(capacity);

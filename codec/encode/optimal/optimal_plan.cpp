@@ -1,0 +1,41 @@
+#include "codec/encode/optimal/optimal_plan.h"
+
+#include "codec/encode/optimal/parser_memory.h"
+#include "codec/encode/optimal/stretch_matches.h"
+#include "codec/encode/search/tree_match_finder.h"
+
+namespace zeltra::encode {
+
+namespace {
+
+// Positions per stretch, and the matches kept per position on average.
+constexpr std::uint32_t kStretchLength = 1u << 17;
+constexpr std::uint32_t kMatchesPerPosition = 6;
+
+}  // namespace
+
+OptimalPlan plan_optimal(std::uint32_t size, std::uint32_t level) {
+    if (size == 0 || level < kFirstOptimalLevel || level > kLastOptimalLevel) return {};
+    return plan_optimal(size, optimal_settings(level));
+}
+
+OptimalPlan plan_optimal(std::uint32_t size, const OptimalSettings& settings) {
+    OptimalPlan plan{};
+    plan.settings = settings;
+    plan.size = size;
+    plan.finder_window = size < settings.window ? size : settings.window;
+    plan.stretch_capacity = size < kStretchLength ? size : kStretchLength;
+    plan.match_capacity = plan.stretch_capacity * kMatchesPerPosition +
+                          StretchMatches::most_per_position(settings);
+    if (settings.band_depth != 0) {
+        plan.band_tree_bytes =
+            static_cast<std::uint32_t>(TreeMatchFinder::memory_size(size, settings.window));
+    }
+    const FinderMemory finder(nullptr, plan);
+    plan.finder_bytes = static_cast<std::uint32_t>(finder.layout.used());
+    const ParserMemory parser(nullptr, plan);
+    plan.parser_bytes = static_cast<std::uint32_t>(parser.layout.used());
+    return plan;
+}
+
+}  // namespace zeltra::encode
