@@ -2,7 +2,7 @@
 library's gzip, lzma and zlib, from the same interpreter, on the files given
 (folders stand for their files) concatenated:
 
-    PYTHONPATH=build/python python3 python/tools/benchmark.py ../shared/corpus
+    PYTHONPATH=build/python /usr/bin/python3 python/tools/benchmark.py ../shared/corpus
 
 Each row gives the fastest of a few repetitions; MB/s counts 10^6 bytes of
 uncompressed data per second. zeltra uses one thread per core unless
