@@ -1,3 +1,5 @@
+// Memory from the caller's callbacks, for the finders' tables (search/) and
+// the optimal compressor's blocks.
 #pragma once
 
 #include <cstdint>

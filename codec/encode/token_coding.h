@@ -1,5 +1,7 @@
-// Writes the compressor's tokens and keeps its coder state in step with what
-// a decoder reading them will hold.
+// The coder both compressors share (lazy/ and optimal/): writes their tokens
+// and keeps the coder state in step with what a decoder reading them will
+// hold. It relies on the bit writer and the block format (codec/format/)
+// alone; host_memory.h, beside it, is the other shared part.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,13 @@
+// The lazy compressor of levels 1 to 9 (this folder). zeltra_compress_block
+// (compress_block.cpp) obtains the finder's tables and runs the main loop
+// below over the chain finder or the tree finder. At each step the search
+// gives the choice at a position (choose_match.h): the candidate of greatest
+// gain, its cost estimated by match_cost.h. The lazy decision
+// (lazy_decision.h) codes it, or one byte in its place when the choice one
+// position on is clearly better; literal_range.h picks the literal pair.
+// It relies on the match search (search/) and the shared coder
+// (token_coding.h), and on nothing of the optimal compressor.
+//
 // The compressor's main loop: set-up, full steps with lazy matching, tail
 // steps for the last bytes, run steps that store stretches that grew as raw
 // LiteralBlock runs, and the finish. It is a template on the match search,

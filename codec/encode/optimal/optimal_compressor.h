@@ -1,3 +1,15 @@
+// The optimal compressor of levels 10 to 12 (this folder). compress_optimal
+// plans the level once (optimal_plan.h) and takes the input a stretch at a
+// time: StretchMatches (stretch_matches.h) gathers every position's matches
+// from the tree finder and the trees per band start, find_bridges
+// (optimal_bridges.h) adds the runs that bridge a gap, the parser
+// (optimal_parser.h) finds the cheapest tokens at the exact prices of
+// token_prices.h, and the coder plans (coder_plans.h, over state_plan.h)
+// settle the literal pair of every Literal and the index width of every
+// Match for the next pass and for the writing. It relies on the match
+// search (search/) and the shared coder (token_coding.h), and on nothing of
+// the lazy compressor.
+//
 // Levels 10 to 12: blocks of the same format as compress_block's, from an
 // optimal parse of the whole input. Level 10 is the fastest of the three,
 // level 12 makes the smallest blocks.

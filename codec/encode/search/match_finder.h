@@ -1,3 +1,13 @@
+// The match search of both compressors (this folder): the finders that give
+// each position its nearest earlier matches, the window they keep positions
+// in (window_slots.h) and the tables they are handed (finder_tables.h).
+// MatchFinder, here, is the tree finder. The lazy compressor searches small
+// windows with ChainMatchFinder (chain_match_finder.h), which finds the same
+// matches, and the optimal compressor adds a TreeMatchFinder
+// (tree_match_finder.h) per band start. They rely on the input and the
+// memory they are handed, and on nothing of the coder or of either
+// compressor.
+//
 // Finds, for each input position in turn, the nearest earlier positions
 // within the window at which the input agrees with it in strictly growing
 // lengths. Positions are inserted once each, in increasing order from 0.
