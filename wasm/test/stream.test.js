@@ -33,6 +33,21 @@ describe("DecompressStream", { skip: nativeMissing }, () => {
     }
   });
 
+  // The streams share the module's memory and keep their own state.
+  test("streams decoded in turn, piece by piece, keep apart", async () => {
+    const other = generatedText(200000, 12);
+    const inputs = [randomPieces(zlt, 20000, 8), randomPieces(nativeFrame(other, "-B", "64K"), 7000, 9)];
+    const streams = inputs.map(() => new DecompressStream());
+    const writers = streams.map((stream) => stream.writable.getWriter());
+    const outputs = streams.map((stream) => readAll(stream.readable));
+    for (let i = 0; i < Math.max(...inputs.map((pieces) => pieces.length)); i++) {
+      for (const [k, pieces] of inputs.entries()) if (i < pieces.length) await writers[k].write(pieces[i]);
+    }
+    await Promise.all(writers.map((writer) => writer.close()));
+    assert.deepEqual(await outputs[0], data);
+    assert.deepEqual(await outputs[1], other);
+  });
+
   test("errors the stream for damaged or cut input", async () => {
     const damaged = zlt.slice();
     damaged[zlt.length >> 1] ^= 0x10;
