@@ -64,7 +64,9 @@ bool FrameEncoder::step(zeltra_out_buffer& out, zeltra_in_buffer& in) {
         return true;
     }
     if (take_input(in)) return fault_ == Fault::none;
-    if (ending_ && !last_submitted_) {
+    // The end comes once all input is taken: with the ring full, some may
+    // still wait in `in` for a slot.
+    if (ending_ && !last_submitted_ && in.pos == in.size) {
         if (settings_.has_content_size && taken_ != settings_.content_size) {
             fault_ = Fault::content_size_mismatch;
             return false;

@@ -238,6 +238,30 @@ TEST(FrameEncoder, ContentOfAnotherLengthThanAnnouncedOrAfterTheEndFails) {
     zeltra_encoder_free(e);
 }
 
+TEST(FrameEncoder, EndWithMoreInputThanTheBlocksInFlightFinishes) {
+    // More blocks than the workers' ring holds, all given with ZELTRA_END in
+    // one call, as zeltra_frame_compress does.
+    const Bytes content = sample(40 * kSmallBlock + 123);
+    const Bytes expected = compress(content, options(1, kSmallBlock, 1, content.size()));
+    for (const std::uint64_t content_size : {std::uint64_t{content.size()}, ZELTRA_CONTENT_SIZE_UNKNOWN}) {
+        const zeltra_frame_options o = options(1, kSmallBlock, 8, content_size);
+        zeltra_encoder* const e = zeltra_encoder_create(&o);
+        Bytes frame(zeltra_frame_bound(content.size(), kSmallBlock));
+        zeltra_out_buffer out{frame.data(), frame.size(), 0};
+        zeltra_in_buffer in{content.data(), content.size(), 0};
+        std::size_t left = 1;
+        while (left != 0 && !zeltra_is_error(left)) left = zeltra_encoder_compress(e, &out, &in, ZELTRA_END);
+        zeltra_encoder_free(e);
+        ASSERT_EQ(left, 0u) << zeltra_error_string(left);
+        EXPECT_EQ(in.pos, content.size());
+        frame.resize(out.pos);
+        if (content_size != ZELTRA_CONTENT_SIZE_UNKNOWN) {
+            EXPECT_TRUE(frame == expected);
+        }
+        EXPECT_EQ(decode(frame, 1, Cuts(0)).content, content);
+    }
+}
+
 TEST(FrameEncoder, FreedMidStreamWithItsThreadsBusy) {
     const Bytes content = sample(6 * kSmallBlock);
     const zeltra_frame_options o = options(9, kSmallBlock, 4);
