@@ -41,7 +41,8 @@ export function decompressBlock(block) {
   return memory.read(output, size);
 }
 
-// The parser's steps (zeltra_wasm_read's results) that the reader acts on.
+// The values of frame/'s FrameParser::Step (zeltra_wasm_read's results) and
+// Fault that the reader acts on; the fault tests see any change to them.
 const STEP_BLOCK = 2;
 const STEP_PAYLOAD = 3;
 const STEP_FAULT = 5;
