@@ -19,7 +19,7 @@ void ChainMatchFinder::insert_near_end(std::uint32_t q, std::uint32_t slot) {
             continue;
         }
         const std::uint64_t mask = length < 8 ? (std::uint64_t{1} << 8 * length) - 1 : ~std::uint64_t{0};
-        link(static_cast<Chain>(chain), slot, prefix & mask, q);
+        link(links_[chain], heads_[chain], head_shift_, slot, prefix & mask, q);
     }
 }
 

@@ -71,29 +71,37 @@ public:
     }
 
     // Adds q, the position after the last one inserted (0 first; q + 1 < size).
-    // Inline: it runs at nearly every position.
-    void insert(std::uint32_t q) {
-        advance_to(q);
-        const std::uint32_t slot = q & slot_mask_;
-        const std::uint8_t* here = input_ + q;
-        if (size_ - q < kLongestPrefix) {
-            insert_near_end(q, slot);
-            return;
-        }
-        const std::uint64_t first = load_le64(here);
-        const std::uint64_t second = load_le64(here + 8);
-        take_key_place(static_cast<std::uint32_t>(first & 0xFFFF), q);
-        link(k3Bytes, slot, first & 0xFFFFFF, q);
-        link(k4Bytes, slot, first & 0xFFFFFFFF, q);
-        link(k8Bytes, slot, first, q);
-        link(k16Bytes, slot, first ^ (second * kSecondWordFactor), q);
-    }
+    void insert(std::uint32_t q) { insert_through(q, q); }
 
     // Adds first to last, first being the position after the last one
-    // inserted; last + 1 < size. One loop here keeps the tables' addresses
-    // in registers.
+    // inserted; last + 1 < size. Inline: it runs at nearly every position.
     void insert_through(std::uint32_t first, std::uint32_t last) {
-        for (std::uint32_t q = first; q <= last; ++q) insert(q);
+        // The tables' addresses in locals: the stores into the tables would
+        // otherwise have them loaded again at every position.
+        const std::uint8_t* const input = input_;
+        std::uint32_t* const keys = newest_of_key_;
+        std::uint16_t* const links[kChainCount] = {links_[0], links_[1], links_[2], links_[3]};
+        std::uint16_t* const heads[kChainCount] = {heads_[0], heads_[1], heads_[2], heads_[3]};
+        const std::uint32_t slot_mask = slot_mask_;
+        const std::uint32_t head_shift = head_shift_;
+        std::uint32_t q = first;
+        for (; q <= last && size_ - q >= kLongestPrefix; ++q) {
+            const std::uint64_t bytes = load_le64(input + q);
+            const std::uint64_t more = load_le64(input + q + 8);
+            const auto key = static_cast<std::uint32_t>(bytes & 0xFFFF);
+            nearest_of_newest_ = keys[key];
+            keys[key] = q + 1;
+            const std::uint32_t slot = q & slot_mask;
+            link(links[k3Bytes], heads[k3Bytes], head_shift, slot, bytes & 0xFFFFFF, q);
+            link(links[k4Bytes], heads[k4Bytes], head_shift, slot, bytes & 0xFFFFFFFF, q);
+            link(links[k8Bytes], heads[k8Bytes], head_shift, slot, bytes, q);
+            link(links[k16Bytes], heads[k16Bytes], head_shift, slot, bytes ^ (more * kSecondWordFactor), q);
+        }
+        if (q != first) advance_through(first, q - 1);
+        for (; q <= last; ++q) {
+            advance_to(q);
+            insert_near_end(q, q & slot_mask);
+        }
     }
 
     // Finds the matches of the position inserted last that agree in at
@@ -160,12 +168,13 @@ private:
         newest_of_key_[key] = q + 1;
     }
 
-    // Puts q at the head of the chain of a prefix's hash, linking it to the
-    // old head.
-    void link(Chain chain, std::uint32_t slot, std::uint64_t prefix, std::uint32_t q) {
+    // Puts q at the head of a chain, the one of a prefix's hash, linking it
+    // to the old head.
+    static void link(std::uint16_t* links, std::uint16_t* heads, std::uint32_t head_shift,
+                     std::uint32_t slot, std::uint64_t prefix, std::uint32_t q) {
         // The hash's top bits; two shifts, as one head takes none of them.
-        std::uint16_t& head = heads_[chain][(prefix * kHashFactor) >> 32 >> head_shift_];
-        links_[chain][slot] = static_cast<std::uint16_t>(q - 1 - head);
+        std::uint16_t& head = heads[(prefix * kHashFactor) >> 32 >> head_shift];
+        links[slot] = static_cast<std::uint16_t>(q - 1 - head);
         head = static_cast<std::uint16_t>(q);
     }
 

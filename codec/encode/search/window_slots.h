@@ -36,6 +36,12 @@ protected:
         lowest_link_ += q >= window_;
     }
 
+    // advance_to() for each of first to last in turn.
+    void advance_through(std::uint32_t first, std::uint32_t last) {
+        newest_ = last;
+        if (last >= window_) lowest_link_ += last - (first > window_ ? first : window_) + 1;
+    }
+
     // Makes q the newest position and returns its slot.
     std::uint32_t take_slot(std::uint32_t q) {
         advance_to(q);
