@@ -60,10 +60,9 @@ struct Checkpoint {
 
 // Search is the match search: search.insert(first, last) adds the positions
 // first to last, first being the one after the last one added, and
-// search.choose(s, limit,
-// index_width, last_offset, above, choice) writes the choice at s, the
-// position added last, to choice: exact when its gain is above `above`,
-// otherwise exact or (0, 0, 0).
+// search.choose(s, limit, index_width, last_offset, above, choice) writes the
+// choice at s, the position added last, to choice: exact when its gain is
+// above `above`, otherwise exact or (0, 0, 0).
 template <class Search>
 class BlockCompressor {
 public:

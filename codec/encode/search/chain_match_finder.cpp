@@ -7,7 +7,7 @@ namespace zeltra::encode {
 void ChainMatchFinder::insert_near_end(std::uint32_t q, std::uint32_t slot) {
     const std::uint8_t* here = input_ + q;
     const std::uint32_t bytes_left = size_ - q;
-    take_key_place(key_at(input_, q), q);
+    take_key_place(newest_of_key_, key_at(input_, q), q);
     // Positions without the bytes of a prefix join no chain of it; no later
     // position can agree with them in that many bytes.
     std::uint64_t prefix = 0;

@@ -88,9 +88,7 @@ public:
         for (; q <= last && size_ - q >= kLongestPrefix; ++q) {
             const std::uint64_t bytes = load_le64(input + q);
             const std::uint64_t more = load_le64(input + q + 8);
-            const auto key = static_cast<std::uint32_t>(bytes & 0xFFFF);
-            nearest_of_newest_ = keys[key];
-            keys[key] = q + 1;
+            take_key_place(keys, static_cast<std::uint32_t>(bytes & 0xFFFF), q);
             const std::uint32_t slot = q & slot_mask;
             link(links[k3Bytes], heads[k3Bytes], head_shift, slot, bytes & 0xFFFFFF, q);
             link(links[k4Bytes], heads[k4Bytes], head_shift, slot, bytes & 0xFFFFFFFF, q);
@@ -162,10 +160,10 @@ private:
         return bits;
     }
 
-    // Puts q in the key table, keeping the link to its nearest match.
-    void take_key_place(std::uint32_t key, std::uint32_t q) {
-        nearest_of_newest_ = newest_of_key_[key];
-        newest_of_key_[key] = q + 1;
+    // Puts q in the key table keys, keeping the link to its nearest match.
+    void take_key_place(std::uint32_t* keys, std::uint32_t key, std::uint32_t q) {
+        nearest_of_newest_ = keys[key];
+        keys[key] = q + 1;
     }
 
     // Puts q at the head of a chain, the one of a prefix's hash, linking it
