@@ -37,7 +37,7 @@ for (const name of modules) {
   const shipped = `${dist}/${name}.wasm`;
   if (has("wasm-opt")) {
     run("wasm-opt", ["-O3", "--enable-bulk-memory", "--enable-simd", "--enable-sign-ext", "--enable-mutable-globals",
-      built, "-o", shipped]);
+      "--strip-target-features", built, "-o", shipped]);
   } else {
     copyFileSync(built, shipped);
   }

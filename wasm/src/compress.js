@@ -5,8 +5,8 @@ import { ModuleMemory, ZeltraError, checkBytes, instantiate } from "./module_mem
 
 const instance = await instantiate(new URL("./zeltra_compress.wasm", import.meta.url));
 const {
-  malloc, free, zeltra_compress_level, zeltra_get_needed_buffer_size, zeltra_wasm_frame_bound,
-  zeltra_wasm_frame_compress,
+  malloc, free, zeltra_compress_level, zeltra_get_needed_buffer_size, frame_bound: frameBound,
+  frame_compress: frameCompress,
 } = instance.exports;
 const memory = new ModuleMemory(instance);
 
@@ -42,8 +42,8 @@ function withBuffers(data, room, work) {
 export function compress(data, options) {
   checkBytes(data, "data");
   const level = levelOf(options);
-  return withBuffers(data, zeltra_wasm_frame_bound(data.length), (input, output) =>
-    memory.read(output, zeltra_wasm_frame_compress(input, data.length, output, level) >>> 0));
+  return withBuffers(data, frameBound(data.length), (input, output) =>
+    memory.read(output, frameCompress(input, data.length, output, level) >>> 0));
 }
 
 // One ZELTRA block of data, as the native library's compress_level makes it.

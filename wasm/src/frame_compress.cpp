@@ -31,7 +31,7 @@ void operator delete[](void* pointer) noexcept { free(pointer); }
 
 // The most bytes a frame of size content bytes takes, or 0 when that is
 // more than the module can address.
-extern "C" __attribute__((export_name("zeltra_wasm_frame_bound"))) uint32_t frame_bound(uint32_t size) {
+extern "C" __attribute__((export_name("frame_bound"))) uint32_t frame_bound(uint32_t size) {
     const uint64_t bound =
         kMaxHeaderSize + uint64_t{size} + block_count(size, kDefaultBlockSize) * kBlockPrefixSize + kTrailerSize;
     return bound <= UINT32_MAX ? static_cast<uint32_t>(bound) : 0;
@@ -39,7 +39,7 @@ extern "C" __attribute__((export_name("zeltra_wasm_frame_bound"))) uint32_t fram
 
 // Writes the frame into output, which holds frame_bound(size) bytes; returns
 // its length.
-extern "C" __attribute__((export_name("zeltra_wasm_frame_compress"))) uint32_t frame_compress(
+extern "C" __attribute__((export_name("frame_compress"))) uint32_t frame_compress(
     const uint8_t* input, uint32_t size, uint8_t* output, int level) {
     uint8_t* out = output + encode_header(FrameHeader{kDefaultBlockSize, true, size}, output);
     Buffer compressed;

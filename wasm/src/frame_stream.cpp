@@ -1,8 +1,9 @@
 // .zlt streams in the decoding module. The frame layer's parser follows the
-// stream; the caller (the JavaScript around the module) moves the bytes:
-// it hands input to zeltra_wasm_read, gathers each block's payload whole,
-// has zeltra_wasm_accept check it and zeltra_wasm_decode decode it with the
-// bounded decoder and add it to the frame's XXH64, checked at the frame's end.
+// stream; the caller (the JavaScript around the module) moves the bytes: it
+// hands input to read, gathers each block's payload whole, has accept check
+// it and decode decode it with the bounded decoder and add it to the frame's
+// XXH64, checked at the frame's end. The exports' names are short: each is
+// spelt out in the module and in the glue that calls it.
 //
 // A stream's state is trivially copyable, so that the caller keeps it
 // between calls and several streams can share the module.
@@ -51,19 +52,19 @@ uint32_t fail(const Stream& stream, Fault fault) {
 
 }  // namespace
 
-ZELTRA_WASM_EXPORT(zeltra_wasm_stream_size) uint32_t stream_size() { return sizeof(Stream); }
+ZELTRA_WASM_EXPORT(stream_size) uint32_t stream_size() { return sizeof(Stream); }
 
-ZELTRA_WASM_EXPORT(zeltra_wasm_report) Report* report_address() { return &report; }
+ZELTRA_WASM_EXPORT(report) Report* report_address() { return &report; }
 
-ZELTRA_WASM_EXPORT(zeltra_wasm_fault_text) const char* fault_text(uint32_t fault) {
+ZELTRA_WASM_EXPORT(fault_text) const char* fault_text(uint32_t fault) {
     return zeltra::frame::fault_text(static_cast<Fault>(fault));
 }
 
-ZELTRA_WASM_EXPORT(zeltra_wasm_init) void init(Stream* stream) { *stream = Stream{FrameParser{}, {}}; }
+ZELTRA_WASM_EXPORT(init) void init(Stream* stream) { *stream = Stream{FrameParser{}, {}}; }
 
 // Takes the next of the size bytes at data: returns the parser's step, or
 // fault after a wrong frame's end.
-ZELTRA_WASM_EXPORT(zeltra_wasm_read) uint32_t read(Stream* stream, const uint8_t* data, uint32_t size) {
+ZELTRA_WASM_EXPORT(read) uint32_t read(Stream* stream, const uint8_t* data, uint32_t size) {
     size_t used = 0;
     const FrameParser::Step step = stream->parser.read(data, size, &used);
     report.used = static_cast<uint32_t>(used);
@@ -88,7 +89,7 @@ ZELTRA_WASM_EXPORT(zeltra_wasm_read) uint32_t read(Stream* stream, const uint8_t
 
 // Accepts the block whose whole payload is at payload: returns 0, and
 // reports the block's content size, or the fault.
-ZELTRA_WASM_EXPORT(zeltra_wasm_accept) uint32_t accept(Stream* stream, const uint8_t* payload) {
+ZELTRA_WASM_EXPORT(accept) uint32_t accept(Stream* stream, const uint8_t* payload) {
     const Fault fault = stream->parser.finish_block(payload);
     if (fault != Fault::none) return fail(*stream, fault);
     report.content_size = stream->parser.block().content_size;
@@ -97,7 +98,7 @@ ZELTRA_WASM_EXPORT(zeltra_wasm_accept) uint32_t accept(Stream* stream, const uin
 
 // Decodes the accepted block into output, which holds its content size,
 // unless it is raw. Reports where its content is; returns 0, or the fault.
-ZELTRA_WASM_EXPORT(zeltra_wasm_decode) uint32_t decode(Stream* stream, const uint8_t* payload, uint8_t* output) {
+ZELTRA_WASM_EXPORT(decode) uint32_t decode(Stream* stream, const uint8_t* payload, uint8_t* output) {
     const zeltra::frame::BlockInfo& info = stream->parser.block();
     const uint8_t* content = payload;
     if (!info.raw) {
@@ -112,7 +113,7 @@ ZELTRA_WASM_EXPORT(zeltra_wasm_decode) uint32_t decode(Stream* stream, const uin
 }
 
 // The input has ended: returns 0 after a frame's end, or the fault.
-ZELTRA_WASM_EXPORT(zeltra_wasm_finish) uint32_t finish(Stream* stream) {
+ZELTRA_WASM_EXPORT(finish) uint32_t finish(Stream* stream) {
     const Fault fault = stream->parser.finish_input();
     return fault == Fault::none ? 0 : fail(*stream, fault);
 }

@@ -7,10 +7,10 @@ export { ZeltraError };
 
 const instance = await instantiate(new URL("./zeltra_decode.wasm", import.meta.url));
 const {
-  zeltra_decompress_bounded, zeltra_get_uncompressed_size, zeltra_wasm_read, zeltra_wasm_accept,
-  zeltra_wasm_decode, zeltra_wasm_finish, zeltra_wasm_fault_text,
+  zeltra_decompress_bounded, zeltra_get_uncompressed_size, read: readStream, accept: acceptBlock,
+  decode: decodeBlock, finish: finishStream, fault_text: faultText,
 } = instance.exports;
-instance.exports.zeltra_wasm_start();
+instance.exports.start();
 const memory = new ModuleMemory(instance);
 
 const BLOCK_HEADER_SIZE = 10;
@@ -41,7 +41,7 @@ export function decompressBlock(block) {
   return memory.read(output, size);
 }
 
-// The values of frame/'s FrameParser::Step (zeltra_wasm_read's results) and
+// The values of frame/'s FrameParser::Step (readStream's results) and
 // Fault that the reader acts on; the fault tests see any change to them.
 const STEP_BLOCK = 2;
 const STEP_PAYLOAD = 3;
@@ -51,12 +51,12 @@ const FAULT_DAMAGED_BLOCK = 7;
 // The module's memory during a call: a stream's state, then the input (at
 // most SLICE bytes of it at a time), a block's payload and its content.
 const SLICE = 1 << 20;
-const STATE_SIZE = instance.exports.zeltra_wasm_stream_size();
+const STATE_SIZE = instance.exports.stream_size();
 const INPUT = memory.base + STATE_SIZE;
-const report = instance.exports.zeltra_wasm_report();
+const report = instance.exports.report();
 const fresh = (() => {
   memory.reserve(STATE_SIZE);
-  instance.exports.zeltra_wasm_init(memory.base);
+  instance.exports.init(memory.base);
   return memory.read(memory.base, STATE_SIZE);
 })();
 
@@ -68,7 +68,7 @@ function reported() {
 
 function faultError() {
   const [, , , , , fault, block] = reported();
-  const text = memory.view(zeltra_wasm_fault_text(fault), 64);
+  const text = memory.view(faultText(fault), 64);
   const message = String.fromCharCode(...text.subarray(0, text.indexOf(0)));
   return new ZeltraError(fault === FAULT_DAMAGED_BLOCK ? `${message} ${block}` : message);
 }
@@ -91,7 +91,7 @@ class FrameReader {
   end() {
     this.guard(() => {
       memory.write(memory.reserve(STATE_SIZE), this.state);
-      if (zeltra_wasm_finish(memory.base) !== 0) throw faultError();
+      if (finishStream(memory.base) !== 0) throw faultError();
     });
   }
 
@@ -110,7 +110,7 @@ class FrameReader {
     memory.write(memory.base, this.state);
     memory.write(INPUT, bytes);
     for (let at = 0; at < bytes.length;) {
-      const step = zeltra_wasm_read(memory.base, INPUT + at, bytes.length - at);
+      const step = readStream(memory.base, INPUT + at, bytes.length - at);
       if (step === STEP_FAULT) throw faultError();
       const [used, storedSize, payloadLeft] = reported();
       if (step === STEP_BLOCK) {
@@ -141,10 +141,10 @@ class FrameReader {
   // Decodes the block whose payload is at `payload`, into room after the
   // `taken` bytes that follow INPUT.
   block(payload, taken, emit) {
-    if (zeltra_wasm_accept(memory.base, payload) !== 0) throw faultError();
+    if (acceptBlock(memory.base, payload) !== 0) throw faultError();
     const output = INPUT + taken;
     memory.reserve(output - memory.base + reported()[4]);
-    if (zeltra_wasm_decode(memory.base, payload, output) !== 0) throw faultError();
+    if (decodeBlock(memory.base, payload, output) !== 0) throw faultError();
     const [, , , content, contentSize] = reported();
     emit(memory.read(content, contentSize));
   }
