@@ -170,7 +170,6 @@ constexpr GammaTable make_gamma_table() {
     return table;
 }
 
-
 // Gamma codes of up to 6 pairs, by the next 12 bits: the bits the code
 // takes in bits 0-7 (so that an entry can serve as a shift count as it
 // stands) and the value (up to 127) in bits 8-14, or kNoShortGamma when

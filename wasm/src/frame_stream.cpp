@@ -2,8 +2,8 @@
 // stream; the caller (the JavaScript around the module) moves the bytes: it
 // hands input to read, gathers each block's payload whole, has accept check
 // it and decode decode it with the bounded decoder and add it to the frame's
-// XXH64, checked at the frame's end. The exports' names are short: each is
-// spelt out in the module and in the glue that calls it.
+// XXH64, checked at the frame's end. The exports have short names, as each
+// name is stored both in the module and in the glue that calls it.
 //
 // A stream's state is trivially copyable, so that the caller keeps it
 // between calls and several streams can share the module.
