@@ -169,15 +169,15 @@ private:
             }
             const std::uint32_t offset_price = offset_bits(offset, width);
             const std::uint32_t bias = format::offset_bias(offset);
-            if (s_.matches[m].length >= s_.nice_length) {
+            const std::uint32_t shortest = shortest_length(offset, bias);
+            // A long match cut by the stretch's end may be left shorter than
+            // its band can code; it is then offered at no length at all.
+            if (s_.matches[m].length >= s_.nice_length && length >= shortest) {
                 take_long(i, k, here + match_price(offset, offset_price, bias, length), offset,
                           length);
                 return;
             }
-            // A Match codes at least its band's bias plus 2 bytes; a ShortMatch
-            // takes the shorter lengths of the nearest band.
-            std::uint32_t l = shorter + 1;
-            if (offset > price::kShortMatchFarthest && l < bias + 2) l = bias + 2;
+            std::uint32_t l = shorter + 1 > shortest ? shorter + 1 : shortest;
             for (; l <= length; ++l) {
                 relax(i + l, here + match_price(offset, offset_price, bias, l), offset, l, k);
             }
@@ -256,6 +256,12 @@ private:
                   here + match_price(run.offset, offset_bits(run.offset, width), bias, length),
                   run.offset, length, k);
         }
+    }
+
+    // A Match codes at least its band's bias plus 2 bytes; a ShortMatch
+    // takes the shorter lengths of the nearest band.
+    static std::uint32_t shortest_length(std::uint32_t offset, std::uint32_t bias) {
+        return offset <= price::kShortMatchFarthest ? 2 : bias + 2;
     }
 
     static std::uint32_t match_price(std::uint32_t offset, std::uint32_t offset_price,

@@ -171,6 +171,43 @@ TEST(OptimalLevels, LongRunsAndFarRepeats) {
     EXPECT_GT(near_block.size(), far_block.size());
 }
 
+// A repeat as long as the level's nice length that starts a few bytes
+// before a stretch ends: the parser may take it only at a length its band
+// can code, though the stretch cuts it shorter than that band's shortest
+// Match. Bytes of 64 values around it keep other matches short.
+Bytes repeat_across_stretch_end(std::uint32_t level, std::uint32_t offset,
+                                std::uint32_t before_end) {
+    const encode::OptimalPlan plan = encode::plan_optimal(1u << 24, level);
+    const std::uint32_t repeat = plan.settings.nice_length;
+    const std::uint32_t at = plan.stretch_capacity - before_end;
+    Bytes input(at + repeat);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : input) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>('0' + (state >> 16) % 64);
+    }
+    std::copy_n(input.begin() + (at - offset), repeat, input.begin() + at);
+    return input;
+}
+
+TEST(OptimalLevels, LongMatchCutShortByTheStretchEnd) {
+    // Band biases 1, 2 and 3, cut to one byte and two bytes short of their
+    // shortest Match (length codes 1 and 0).
+    const struct {
+        std::uint32_t offset;
+        std::uint32_t before_end;
+    } cases[] = {{700, 2}, {20000, 2}, {20000, 3}, {70000, 3}, {70000, 4}};
+    for (const std::uint32_t level : kOptimalLevels) {
+        for (const auto& c : cases) {
+            const Bytes input = repeat_across_stretch_end(level, c.offset, c.before_end);
+            expect_round_trip(compress_at(input, level), input,
+                              "offset " + std::to_string(c.offset) + ", " +
+                                  std::to_string(c.before_end) + " bytes before the end, level " +
+                                  std::to_string(level));
+        }
+    }
+}
+
 TEST(OptimalLevels, ALiteralPairChangeComesBeforeEveryLiteral) {
     // Text, then bytes that need width 8, then text again.
     Bytes input = test::make_sample(SampleKind::kText, 3000, 2);
