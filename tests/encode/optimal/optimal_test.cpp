@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/encode/block_check.h"
 #include "codec/encode/optimal/coder_plans.h"
 #include "codec/encode/optimal/optimal_bridges.h"
 #include "codec/encode/optimal/optimal_compressor.h"
@@ -274,6 +275,25 @@ TEST(OptimalLevels, ObtainsTwoBlocksAndReturnsThem) {
     }
     EXPECT_LT(encode::plan_optimal(1000, 12).parser_bytes, 300000u);
     EXPECT_EQ(encode::plan_optimal(1000, 13).finder_bytes, 0u);
+}
+
+TEST(BlockCheck, PassesOnlyABlockThatGivesTheInputBack) {
+    const Bytes input = test::make_sample(SampleKind::kText, 5000, 3);
+    const Bytes block = compress_at(input, 10);
+    const auto size = static_cast<std::uint32_t>(input.size());
+    const auto passes = [&](const Bytes& candidate, AllocCallback alloc) {
+        return encode::block_decodes_to(candidate.data(),
+                                        static_cast<std::uint32_t>(candidate.size()),
+                                        input.data(), size, alloc, test::plain_free);
+    };
+    EXPECT_TRUE(passes(block, test::plain_alloc));
+    Bytes damaged = block;
+    damaged[damaged.size() / 2] ^= 0x10;
+    EXPECT_FALSE(passes(damaged, test::plain_alloc));
+    EXPECT_FALSE(passes(compress_at(test::make_sample(SampleKind::kText, 5000, 4), 10),
+                        test::plain_alloc));
+    // Unchecked is not passed.
+    EXPECT_FALSE(passes(block, [](std::uint32_t) -> void* { return nullptr; }));
 }
 
 TEST(TokenPrices, MatchTheBitsWritten) {
