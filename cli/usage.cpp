@@ -9,7 +9,7 @@
 
 namespace zeltra::cli {
 
-// The README shows this text as it stands; a test keeps the two equal.
+// docs/cli.md shows this text as it stands; a test keeps the two equal.
 void print_help() {
     const std::string levels = "-" + std::to_string(frame::kMinLevel) + " ... -" + std::to_string(frame::kMaxLevel);
     std::printf(

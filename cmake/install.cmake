@@ -1,5 +1,5 @@
 # cmake --install: the headers (zeltra.h, zeltra_frame.h), the libraries,
-# their CMake package and pkg-config files, the driver and the README, in
+# their CMake package and pkg-config files, the driver, the README and docs/, in
 # the GNUInstallDirs places.
 include(CMakePackageConfigHelpers)
 
@@ -66,3 +66,4 @@ if(TARGET zeltra_test)
   install(TARGETS zeltra_test RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md")

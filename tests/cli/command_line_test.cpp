@@ -1,4 +1,4 @@
-// What zeltra says about itself: --help as the README shows it, --version,
+// What zeltra says about itself: --help as docs/cli.md shows it, --version,
 // and the order of options and files.
 #include <gtest/gtest.h>
 
@@ -13,21 +13,21 @@ using driver_test::write_file;
 
 class CommandLine : public ToolTest {};
 
-// The fenced block that follows the README line "$ zeltra --help".
-std::string help_in_readme() {
-    const std::string readme = read_file(ZELTRA_README);
+// The fenced block that follows the docs/cli.md line "$ zeltra --help".
+std::string help_in_cli_doc() {
+    const std::string doc = read_file(ZELTRA_CLI_DOC);
     const std::string start = "$ zeltra --help\n";
-    const std::size_t begin = readme.find(start);
+    const std::size_t begin = doc.find(start);
     if (begin == std::string::npos) return "";
-    const std::size_t end = readme.find("```", begin);
-    return readme.substr(begin + start.size(), end - begin - start.size());
+    const std::size_t end = doc.find("```", begin);
+    return doc.substr(begin + start.size(), end - begin - start.size());
 }
 
-TEST_F(CommandLine, HelpIsWhatTheReadmeShows) {
+TEST_F(CommandLine, HelpIsWhatTheDocShows) {
     for (const char* option : {"--help", "-h"}) {
         const ToolRun run = zeltra({option});
         EXPECT_EQ(run.exit_code, 0);
-        EXPECT_EQ(run.output, help_in_readme());
+        EXPECT_EQ(run.output, help_in_cli_doc());
         EXPECT_EQ(run.error, "");
     }
 }
