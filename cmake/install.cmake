@@ -1,5 +1,6 @@
 # cmake --install: the headers (zeltra.h, zeltra_frame.h), the libraries,
-# their CMake package and pkg-config files, the driver, the README and docs/, in
+# their CMake package and pkg-config files, the driver, the zeltra tool with
+# its man page, the README and docs/, in
 # the GNUInstallDirs places.
 include(CMakePackageConfigHelpers)
 
@@ -57,13 +58,45 @@ foreach(dir LIBDIR INCLUDEDIR)
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/zeltra.pc.in ${PROJECT_BINARY_DIR}/zeltra.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zeltra.pc DESTINATION ${ZELTRA_PKGCONFIG_DIR})
+# The frame library is C++ with threads: its users link the C++ runtime, the
+# threads library and libzeltra too. A shared libzeltra_frame records them
+# itself, so they are private there; a static one cannot, so they are in
+# Libs, and a plain `pkg-config --libs` links it.
+if(BUILD_SHARED_LIBS)
+  set(ZELTRA_PC_FRAME_DEPENDENCIES
+    "Requires.private: zeltra\nLibs: -L\${libdir} -lzeltra_frame\nLibs.private: -lstdc++ -lpthread")
+else()
+  set(ZELTRA_PC_FRAME_DEPENDENCIES
+    "Requires: zeltra\nLibs: -L\${libdir} -lzeltra_frame -lstdc++ -lpthread")
+endif()
 if(TARGET zeltra_frame)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/zeltra-frame.pc.in ${PROJECT_BINARY_DIR}/zeltra-frame.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/zeltra-frame.pc DESTINATION ${ZELTRA_PKGCONFIG_DIR})
 endif()
 
+# Programs linked to the shared libraries find them from their own place,
+# in whatever prefix they are installed.
+if(BUILD_SHARED_LIBS AND NOT APPLE AND NOT IS_ABSOLUTE ${CMAKE_INSTALL_BINDIR}
+   AND NOT IS_ABSOLUTE ${CMAKE_INSTALL_LIBDIR})
+  file(RELATIVE_PATH ZELTRA_BIN_TO_LIB /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+  foreach(program zeltra_test zeltra_cli)
+    if(TARGET ${program})
+      set_target_properties(${program} PROPERTIES INSTALL_RPATH "\$ORIGIN/${ZELTRA_BIN_TO_LIB}")
+    endif()
+  endforeach()
+endif()
 if(TARGET zeltra_test)
   install(TARGETS zeltra_test RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+# The tool, its unzeltra link (installed as the link it is) and the man page,
+# which unzeltra.1 points at.
+if(TARGET zeltra_cli)
+  install(TARGETS zeltra_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES $<TARGET_FILE_DIR:zeltra_cli>/unzeltra DESTINATION ${CMAKE_INSTALL_BINDIR})
+  configure_file(${PROJECT_SOURCE_DIR}/cli/zeltra.1.in ${PROJECT_BINARY_DIR}/zeltra.1 @ONLY)
+  file(WRITE ${PROJECT_BINARY_DIR}/unzeltra.1 ".so man1/zeltra.1\n")
+  install(FILES ${PROJECT_BINARY_DIR}/zeltra.1 ${PROJECT_BINARY_DIR}/unzeltra.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md")

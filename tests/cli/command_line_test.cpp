@@ -2,6 +2,9 @@
 // and the order of options and files.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 #include "codec/zeltra.h"
 #include "support/tool_process.h"
 
@@ -30,6 +33,28 @@ TEST_F(CommandLine, HelpIsWhatTheDocShows) {
         EXPECT_EQ(run.output, help_in_cli_doc());
         EXPECT_EQ(run.error, "");
     }
+}
+
+// Every option that --help lists has an entry (a line after .TP) in the man
+// page, where a dash is written \-.
+TEST_F(CommandLine, ManPageHasAnEntryForEveryOption) {
+    const std::string page = read_file(ZELTRA_MAN_PAGE);
+    std::string entries;
+    for (std::size_t at = page.find(".TP\n"); at != std::string::npos; at = page.find(".TP\n", at + 1)) {
+        const std::size_t line = at + 4;
+        entries += page.substr(line, page.find('\n', line) - line) + "\n";
+    }
+    const std::string help = zeltra({"--help"}).output;
+    const std::regex option(R"((?:^|[ ,])(--?[0-9A-Za-z][-A-Za-z0-9]*))");
+    int options = 0;
+    for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it) {
+        const std::string name = (*it)[1];
+        std::string escaped;
+        for (const char c : name) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(entries.find(escaped), std::string::npos) << name << " has no entry in the man page";
+        ++options;
+    }
+    EXPECT_GT(options, 20);
 }
 
 TEST_F(CommandLine, VersionNamesTheToolAndTheFormat) {
