@@ -2,8 +2,9 @@
 // and the order of options and files.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "codec/zeltra.h"
 #include "support/tool_process.h"
@@ -35,6 +36,20 @@ TEST_F(CommandLine, HelpIsWhatTheDocShows) {
     }
 }
 
+// The options that --help lists: the words of its option column (the first
+// 23 characters of a line) that begin with a dash, without their "=ARG".
+std::vector<std::string> options_in_help(const std::string& help) {
+    std::vector<std::string> options;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream column(line.substr(0, 23));
+        for (std::string word; column >> word;) {
+            if (word.size() > 1 && word[0] == '-') options.push_back(word.substr(0, word.find_first_of(",=")));
+        }
+    }
+    return options;
+}
+
 // Every option that --help lists has an entry (a line after .TP) in the man
 // page, where a dash is written \-.
 TEST_F(CommandLine, ManPageHasAnEntryForEveryOption) {
@@ -44,17 +59,13 @@ TEST_F(CommandLine, ManPageHasAnEntryForEveryOption) {
         const std::size_t line = at + 4;
         entries += page.substr(line, page.find('\n', line) - line) + "\n";
     }
-    const std::string help = zeltra({"--help"}).output;
-    const std::regex option(R"((?:^|[ ,])(--?[0-9A-Za-z][-A-Za-z0-9]*))");
-    int options = 0;
-    for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it) {
-        const std::string name = (*it)[1];
+    const std::vector<std::string> options = options_in_help(zeltra({"--help"}).output);
+    EXPECT_GT(options.size(), 20u);
+    for (const std::string& option : options) {
         std::string escaped;
-        for (const char c : name) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
-        EXPECT_NE(entries.find(escaped), std::string::npos) << name << " has no entry in the man page";
-        ++options;
+        for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(entries.find(escaped), std::string::npos) << option << " has no entry in the man page";
     }
-    EXPECT_GT(options, 20);
 }
 
 TEST_F(CommandLine, VersionNamesTheToolAndTheFormat) {
