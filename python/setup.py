@@ -22,13 +22,15 @@ TREE = PACKAGE_DIR.parent
 def library_sources():
     codec = TREE / "codec"
     if not (codec / "zeltra.h").is_file():
-        raise SystemExit(f"zeltra: the library's sources are not at {TREE}; build from the source tree's python/ folder")
+        raise SystemExit(f"zeltra: the library's sources are not at {TREE}; "
+                         "build from the python/ folder of the source tree")
     return sorted(codec.rglob("*.cpp")) + sorted((TREE / "frame").glob("*.cpp"))
 
 
 def library_headers():
     """What the sources include, so that a change to it rebuilds the module."""
-    return sorted((TREE / "codec").rglob("*.h")) + sorted((TREE / "frame").glob("*.h")) + sorted((PACKAGE_DIR / "src").glob("*.h"))
+    return (sorted((TREE / "codec").rglob("*.h")) + sorted((TREE / "frame").glob("*.h"))
+            + sorted((PACKAGE_DIR / "src").glob("*.h")))
 
 
 def library_version():
@@ -50,7 +52,8 @@ extension = Extension(
     depends=relative(library_headers()),
     language="c++",
     # As the CMake build's Release: -O3, no debug information.
-    extra_compile_args=["-std=c++17", "-O3", "-g0", "-fvisibility=hidden", "-fvisibility-inlines-hidden", "-pthread"],
+    extra_compile_args=["-std=c++17", "-O3", "-g0", "-fvisibility=hidden", "-fvisibility-inlines-hidden",
+                        "-pthread"],
     extra_link_args=["-pthread"],
 )
 

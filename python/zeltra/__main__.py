@@ -38,7 +38,8 @@ def parse_arguments(argv):
         "With no FILE, or when FILE is -, read standard input and write standard output. "
         "-1 ... -12 set the level (default 6).")
     for level in LEVELS:
-        parser.add_argument(f"-{level}", dest="level", action="store_const", const=level, help=argparse.SUPPRESS)
+        parser.add_argument(f"-{level}", dest="level", action="store_const", const=level,
+                            help=argparse.SUPPRESS)
     modes = parser.add_mutually_exclusive_group()
     modes.add_argument("-z", "--compress", dest="mode", action="store_const", const="compress",
                        help="compress (default)")
@@ -101,7 +102,8 @@ def write_file(path, source, like, args):
     if os.path.lexists(path) and not args.force:
         raise Refused("file exists; use -f to overwrite", path)
     folder = os.path.dirname(path) or "."
-    with tempfile.NamedTemporaryFile(dir=folder, prefix="." + os.path.basename(path) + ".", delete=False) as out:
+    hidden = "." + os.path.basename(path) + "."
+    with tempfile.NamedTemporaryFile(dir=folder, prefix=hidden, delete=False) as out:
         try:
             convert(source, out, args)
             out.flush()

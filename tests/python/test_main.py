@@ -65,7 +65,8 @@ def test_refusals_leave_files_as_they_were(tmp_path):
     for args, message in cases:
         run = module(args, cwd=tmp_path)
         assert (run.returncode, run.stderr.decode().strip()) == (1, message)
-    assert {path.name: path.read_bytes() for path in tmp_path.iterdir()} == before, "no output, no temporary file"
+    after = {path.name: path.read_bytes() for path in tmp_path.iterdir()}
+    assert after == before, "no output, no temporary file"
 
     # One failure does not stop the other files; -f replaces.
     run = module(["-f", "missing", "a"], cwd=tmp_path)
