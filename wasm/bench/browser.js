@@ -3,7 +3,7 @@
 // fetches the prepared files and reports the speeds into #result.
 import { inflateSync } from "fflate";
 import { inflateRaw } from "pako";
-import * as zeltra from "/dist/index.js";
+import * as zeltra from "/dist/browser/index.js";
 import { decoders, measure } from "./measure.js";
 import { zeltraLevels } from "./levels.js";
 
@@ -13,6 +13,7 @@ async function bytes(path) {
 
 const out = document.getElementById("result");
 try {
+  await zeltra.init();
   const index = await (await fetch("/data/index.json")).json();
   const files = [];
   for (const { name, formats } of index) {

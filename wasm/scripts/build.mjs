@@ -1,8 +1,9 @@
 // Builds dist/: the two WebAssembly modules from the library's sources
 // (CMake with cmake/toolchains/wasm32.cmake, then wasm-opt when installed),
-// and the JavaScript, minified, with its type declarations.
+// and beside them the JavaScript for browsers and for Node, with its type
+// declarations.
 import { execFileSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, readdirSync, rmSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 
 const here = fileURLToPath(new URL("..", import.meta.url));
@@ -42,8 +43,24 @@ for (const name of modules) {
     copyFileSync(built, shipped);
   }
 }
-const sources = readdirSync(`${here}src`);
-run(`${here}node_modules/.bin/esbuild`, [
-  ...sources.filter((f) => f.endsWith(".js")).map((f) => `src/${f}`),
-  "--minify", "--format=esm", "--target=es2022", `--outdir=${dist}`, "--log-level=warning"]);
-for (const f of sources.filter((f) => f.endsWith(".d.ts"))) copyFileSync(`${here}src/${f}`, `${dist}/${f}`);
+// The JavaScript twice from the same sources, with the class names kept and
+// source maps: for browsers and bundlers, ES modules, minified, that fetch
+// the modules; for Node, CommonJS that reads them synchronously on first use
+// (import.meta.url standing for the file's URL), with the ES module wrappers
+// that let import and require() share it.
+const esbuild = `${here}node_modules/.bin/esbuild`;
+const shared = ["src/index.js", "src/compress.js", "src/module_memory.js"];
+run(esbuild, [...shared, "load=src/load.js", "--format=esm", "--target=es2022", "--minify", "--keep-names",
+  "--sourcemap", `--outdir=${dist}/browser`, "--log-level=warning"]);
+run(esbuild, [...shared, "load=src/node/load.js", "--format=cjs", "--platform=node", "--target=node18",
+  "--keep-names", "--sourcemap", "--define:import.meta.url=import_meta_url",
+  "--banner:js=const import_meta_url = require(\"node:url\").pathToFileURL(__filename);",
+  `--outdir=${dist}/node`, "--log-level=warning"]);
+writeFileSync(`${dist}/node/package.json`, `${JSON.stringify({ type: "commonjs" })}\n`);
+for (const name of readdirSync(`${here}src/node`).filter((f) => f.endsWith(".mjs"))) {
+  copyFileSync(`${here}src/node/${name}`, `${dist}/node/${name}`);
+}
+// The same declarations describe both, each folder's read as its kind.
+for (const name of readdirSync(`${here}src`).filter((f) => f.endsWith(".d.ts"))) {
+  for (const folder of ["browser", "node"]) copyFileSync(`${here}src/${name}`, `${dist}/${folder}/${name}`);
+}

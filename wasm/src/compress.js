@@ -1,14 +1,15 @@
 // zeltra-wasm/compress: the library's compressor in a module of its own, so
 // that a page that only decodes never downloads it. Its frames and blocks
 // are the bytes the native library makes.
-import { ModuleMemory, ZeltraError, checkBytes, instantiate } from "./module_memory.js";
+import { lazyModule } from "./load.js";
+import { ModuleMemory, ZeltraError, toBytes } from "./module_memory.js";
 
-const instance = await instantiate(new URL("./zeltra_compress.wasm", import.meta.url));
-const {
-  malloc, free, zeltra_compress_level, zeltra_get_needed_buffer_size, frame_bound: frameBound,
-  frame_compress: frameCompress,
-} = instance.exports;
-const memory = new ModuleMemory(instance);
+const compressor = lazyModule(() => new URL("../zeltra_compress.wasm", import.meta.url), (instance) => ({
+  exports: instance.exports,
+  memory: new ModuleMemory(instance),
+}));
+
+export const init = compressor.init;
 
 function levelOf(options) {
   const level = options?.level ?? 6;
@@ -21,7 +22,7 @@ function levelOf(options) {
 // Runs work(input, output) on a copy of data and `room` bytes in the
 // module's memory, freed on every path. Memory that runs out inside the
 // module stops it with a trap.
-function withBuffers(data, room, work) {
+function withBuffers({ exports: { malloc, free }, memory }, data, room, work) {
   const input = malloc(data.length);
   const output = input && room && malloc(room);
   try {
@@ -40,19 +41,23 @@ function withBuffers(data, room, work) {
 // for a file) writes at that level, with the content size and blocks of
 // 1 MiB; decompress gives data back.
 export function compress(data, options) {
-  checkBytes(data, "data");
+  const bytes = toBytes(data, "data");
   const level = levelOf(options);
-  return withBuffers(data, frameBound(data.length), (input, output) =>
-    memory.read(output, frameCompress(input, data.length, output, level) >>> 0));
+  const wasm = compressor.get();
+  const { frame_bound: frameBound, frame_compress: frameCompress } = wasm.exports;
+  return withBuffers(wasm, bytes, frameBound(bytes.length), (input, output) =>
+    wasm.memory.read(output, frameCompress(input, bytes.length, output, level) >>> 0));
 }
 
 // One ZELTRA block of data, as the native library's compress_level makes it.
 export function compressBlock(data, options) {
-  checkBytes(data, "data");
+  const bytes = toBytes(data, "data");
   const level = levelOf(options);
-  return withBuffers(data, zeltra_get_needed_buffer_size(data.length), (input, output) => {
-    const length = zeltra_compress_level(input, data.length, output, level) >>> 0;
+  const wasm = compressor.get();
+  const { zeltra_compress_level: compressLevel, zeltra_get_needed_buffer_size: neededSize } = wasm.exports;
+  return withBuffers(wasm, bytes, neededSize(bytes.length), (input, output) => {
+    const length = compressLevel(input, bytes.length, output, level) >>> 0;
     if (length === 0) throw new ZeltraError("the data cannot be made smaller");
-    return memory.read(output, length);
+    return wasm.memory.read(output, length);
   });
 }

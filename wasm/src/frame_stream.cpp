@@ -1,8 +1,9 @@
 // .zlt streams in the decoding module. The frame layer's parser follows the
-// stream; the caller (the JavaScript around the module) moves the bytes: it
-// hands input to read, gathers each block's payload whole, has accept check
-// it and decode decode it with the bounded decoder and add it to the frame's
-// XXH64, checked at the frame's end. The exports have short names, as each
+// stream; the caller (the JavaScript around the module) moves the bytes and
+// finds the memory: it hands input to read, gathers each block's payload
+// whole, has accept check it, makes room for the output that accept reports
+// and has decode decode it with the bounded decoder and add it to the
+// frame's XXH64, checked at the frame's end. The exports have short names, as each
 // name is stored both in the module and in the glue that calls it.
 //
 // A stream's state is trivially copyable, so that the caller keeps it
@@ -14,6 +15,7 @@
 #include "codec/zeltra.h"
 #include "frame/frame_fault.h"
 #include "frame/frame_parser.h"
+#include "wasm/src/decoded_length.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -38,6 +40,7 @@ struct Report {
     uint32_t payload_left;  // of the current block, after the bytes taken
     uint32_t content;       // address of the block's content
     uint32_t content_size;
+    uint32_t output_size;   // the room decode needs for the accepted block
     uint32_t fault;
     uint32_t block_number;  // the current block's, counted from 1 in the stream
 };
@@ -88,11 +91,22 @@ ZELTRA_WASM_EXPORT(read) uint32_t read(Stream* stream, const uint8_t* data, uint
 }
 
 // Accepts the block whose whole payload is at payload: returns 0, and
-// reports the block's content size, or the fault.
-ZELTRA_WASM_EXPORT(accept) uint32_t accept(Stream* stream, const uint8_t* payload) {
+// reports the block's content size and the room its decoding needs (none
+// for a raw block, which is its own content), or the fault. room is the
+// output the caller has without obtaining more memory; a block that needs
+// more first shows, without a store, that its tokens produce its content
+// size, so that no memory is obtained for what its header only claims.
+ZELTRA_WASM_EXPORT(accept) uint32_t accept(Stream* stream, const uint8_t* payload, uint32_t room) {
     const Fault fault = stream->parser.finish_block(payload);
     if (fault != Fault::none) return fail(*stream, fault);
-    report.content_size = stream->parser.block().content_size;
+    const zeltra::frame::BlockInfo& info = stream->parser.block();
+    report.content_size = info.content_size;
+    report.block_number = static_cast<uint32_t>(info.number);
+    report.output_size = info.raw ? 0 : info.content_size;
+    if (report.output_size > room &&
+        zeltra::wasm::decoded_length(payload, info.stored_size) != info.content_size) {
+        return fail(*stream, Fault::damaged_block);
+    }
     return 0;
 }
 

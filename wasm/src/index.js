@@ -1,156 +1,198 @@
 // zeltra-wasm: decodes .zlt streams and ZELTRA blocks with the library's
 // bounded decoder and frame parser, compiled to WebAssembly; no input can
-// make it read or write outside its buffers.
-import { ModuleMemory, ZeltraError, checkBytes, instantiate } from "./module_memory.js";
+// make it read or write outside its buffers, nor take memory for more than
+// its bytes have shown that they hold.
+import { lazyModule } from "./load.js";
+import { ModuleMemory, ZeltraError, maxMemoryOf, toBytes } from "./module_memory.js";
 
 export { ZeltraError };
 
-const instance = await instantiate(new URL("./zeltra_decode.wasm", import.meta.url));
-const {
-  zeltra_decompress_bounded, zeltra_get_uncompressed_size, read: readStream, accept: acceptBlock,
-  decode: decodeBlock, finish: finishStream, fault_text: faultText,
-} = instance.exports;
-instance.exports.start();
-const memory = new ModuleMemory(instance);
-
 const BLOCK_HEADER_SIZE = 10;
 
-// The size of the block at `at` in the module's memory, which holds `length`
-// bytes of it.
-function headerSize(at, length) {
-  const size = length < BLOCK_HEADER_SIZE ? 0 : zeltra_get_uncompressed_size(at) >>> 0;
+// The module's memory during a call: a stream's state, then the input (at
+// most SLICE bytes of it at a time), a block's payload and its content.
+const SLICE = 1 << 20;
+
+// The modules sit in dist/, beside the folders of the builds for browsers
+// and for Node.
+const decoder = lazyModule(() => new URL("../zeltra_decode.wasm", import.meta.url), (instance) => {
+  const { exports } = instance;
+  exports.start();
+  const memory = new ModuleMemory(instance);
+  const stateSize = exports.stream_size();
+  memory.reserve(stateSize);
+  exports.init(memory.base);
+  return {
+    exports,
+    memory,
+    stateSize,
+    input: memory.base + stateSize,
+    report: exports.report(),
+    fresh: memory.read(memory.base, stateSize),
+  };
+});
+
+export const init = decoder.init;
+
+function headerSize({ memory, exports }, block) {
+  const at = memory.reserve(BLOCK_HEADER_SIZE);
+  memory.write(at, block.subarray(0, BLOCK_HEADER_SIZE));
+  const size = block.length < BLOCK_HEADER_SIZE ? 0 : exports.zeltra_get_uncompressed_size(at) >>> 0;
   if (size === 0) throw new ZeltraError("not a zeltra block");
   return size;
 }
 
 export function blockUncompressedSize(block) {
-  checkBytes(block, "block");
-  const at = memory.reserve(BLOCK_HEADER_SIZE);
-  memory.write(at, block.subarray(0, BLOCK_HEADER_SIZE));
-  return headerSize(at, block.length);
+  return headerSize(decoder.get(), toBytes(block, "block"));
 }
 
-export function decompressBlock(block) {
-  const size = blockUncompressedSize(block);
-  const at = memory.reserve(block.length + size);
-  memory.write(at, block);
-  const output = at + block.length;
-  if (zeltra_decompress_bounded(at, block.length, output, size) >>> 0 !== size) {
+export function decompressBlock(block, options) {
+  const bytes = toBytes(block, "block");
+  const limit = maxMemoryOf(options);
+  const wasm = decoder.get();
+  const { memory, exports } = wasm;
+  const size = headerSize(wasm, bytes);
+  const at = memory.reserve(bytes.length, limit, "the block");
+  memory.write(at, bytes);
+  const output = at + bytes.length;
+  const end = output + size;
+  // More memory only for a content that the tokens have shown they make.
+  if (end > Math.min(memory.size, limit)) {
+    if (exports.length(at, bytes.length) >>> 0 !== size) throw new ZeltraError("damaged block");
+  }
+  memory.reserve(end - memory.base, limit, "the block");
+  if (exports.zeltra_decompress_bounded(at, bytes.length, output, size) >>> 0 !== size) {
     throw new ZeltraError("damaged block");
   }
   return memory.read(output, size);
 }
 
-// The values of frame/'s FrameParser::Step (readStream's results) and
-// Fault that the reader acts on; the fault tests see any change to them.
+// The values of frame/'s FrameParser::Step (read's results) and Fault that
+// the reader acts on; the fault tests see any change to them.
 const STEP_BLOCK = 2;
 const STEP_PAYLOAD = 3;
 const STEP_FAULT = 5;
 const FAULT_DAMAGED_BLOCK = 7;
 
-// The module's memory during a call: a stream's state, then the input (at
-// most SLICE bytes of it at a time), a block's payload and its content.
-const SLICE = 1 << 20;
-const STATE_SIZE = instance.exports.stream_size();
-const INPUT = memory.base + STATE_SIZE;
-const report = instance.exports.report();
-const fresh = (() => {
-  memory.reserve(STATE_SIZE);
-  instance.exports.init(memory.base);
-  return memory.read(memory.base, STATE_SIZE);
-})();
-
-// The report of the last call: used, stored_size, payload_left, content,
-// content_size, fault, block_number.
-function reported() {
-  return new Uint32Array(memory.memory.buffer, report, 7);
+// The report of the module's last call: used, stored_size, payload_left,
+// content, content_size, output_size, fault, block_number.
+function reported({ memory, report }) {
+  return new Uint32Array(memory.memory.buffer, report, 8);
 }
 
-function faultError() {
-  const [, , , , , fault, block] = reported();
-  const text = memory.view(faultText(fault), 64);
+function faultError(wasm) {
+  const [, , , , , , fault, block] = reported(wasm);
+  const text = wasm.memory.view(wasm.exports.fault_text(fault), 64);
   const message = String.fromCharCode(...text.subarray(0, text.indexOf(0)));
   return new ZeltraError(fault === FAULT_DAMAGED_BLOCK ? `${message} ${block}` : message);
 }
 
+// A payload that spans pieces of input is gathered in a buffer that grows
+// with the bytes that have come, from this size up to the payload's.
+const FIRST_GATHER = 1 << 16;
+
 // Follows a .zlt stream given in pieces, handing each block's content to
-// emit as it decodes. Between calls it keeps the stream's state and the
-// part of a payload that has come; after a fault it throws that again.
+// emit as it decodes, within limit bytes of the module's memory. Between
+// calls it keeps the stream's state and the part of a payload that has
+// come; after a fault it throws that again.
 class FrameReader {
-  state = fresh.slice();
-  payload = null; // the current block's payload, when it spans pieces
+  state = null;
+  blocks = 0; // counted from 1 over the stream, as the module counts them
+  payload = null; // the part of the current block's payload that has come, when it spans pieces
   filled = 0;
   error = null;
 
+  constructor(limit) {
+    this.limit = limit;
+  }
+
   push(bytes, emit) {
-    this.guard(() => {
-      for (let at = 0; at < bytes.length; at += SLICE) this.slice(bytes.subarray(at, at + SLICE), emit);
+    this.guard((wasm) => {
+      for (let at = 0; at < bytes.length; at += SLICE) this.slice(wasm, bytes.subarray(at, at + SLICE), emit);
     });
   }
 
   end() {
-    this.guard(() => {
-      memory.write(memory.reserve(STATE_SIZE), this.state);
-      if (finishStream(memory.base) !== 0) throw faultError();
+    this.guard((wasm) => {
+      const { memory, exports, stateSize } = wasm;
+      memory.write(memory.reserve(stateSize), this.state);
+      if (exports.finish(memory.base) !== 0) throw faultError(wasm);
     });
   }
 
   guard(work) {
     if (this.error) throw this.error;
     try {
-      work();
+      const wasm = decoder.get();
+      this.state ??= wasm.fresh.slice();
+      work(wasm);
     } catch (error) {
       this.error = error;
       throw error;
     }
   }
 
-  slice(bytes, emit) {
-    memory.reserve(STATE_SIZE + bytes.length);
+  slice(wasm, bytes, emit) {
+    const { memory, exports, stateSize, input } = wasm;
+    memory.reserve(stateSize + bytes.length, this.limit, "the input");
     memory.write(memory.base, this.state);
-    memory.write(INPUT, bytes);
+    memory.write(input, bytes);
     for (let at = 0; at < bytes.length;) {
-      const step = readStream(memory.base, INPUT + at, bytes.length - at);
-      if (step === STEP_FAULT) throw faultError();
-      const [used, storedSize, payloadLeft] = reported();
+      const step = exports.read(memory.base, input + at, bytes.length - at);
+      if (step === STEP_FAULT) throw faultError(wasm);
+      const [used, storedSize, payloadLeft] = reported(wasm);
       if (step === STEP_BLOCK) {
+        this.blocks++;
         this.payload = null;
         this.filled = 0;
       } else if (step === STEP_PAYLOAD) {
         if (this.filled === 0 && payloadLeft === 0) {
           // The whole payload is in this slice: decoded where it lies.
-          this.block(INPUT + at, bytes.length, emit);
+          this.block(wasm, input + at, bytes.length, emit);
         } else {
-          this.payload ??= new Uint8Array(storedSize);
-          this.payload.set(bytes.subarray(at, at + used), this.filled);
-          this.filled += used;
+          this.gather(wasm, bytes.subarray(at, at + used), storedSize);
           if (payloadLeft === 0) {
-            const payload = STATE_SIZE + bytes.length;
-            memory.reserve(payload + storedSize);
+            const payload = stateSize + bytes.length;
+            memory.reserve(payload + storedSize, this.limit, `block ${this.blocks}`);
             memory.write(memory.base + payload, this.payload);
-            this.block(memory.base + payload, payload + storedSize - STATE_SIZE, emit);
+            this.block(wasm, memory.base + payload, payload + storedSize - stateSize, emit);
             this.payload = null;
           }
         }
       }
       at += used;
     }
-    this.state = memory.read(memory.base, STATE_SIZE);
+    this.state = memory.read(memory.base, stateSize);
+  }
+
+  gather({ memory, stateSize }, bytes, storedSize) {
+    const filled = this.filled + bytes.length;
+    memory.check(stateSize + filled, this.limit, `block ${this.blocks}`);
+    if (filled > (this.payload?.length ?? 0)) {
+      const grown = new Uint8Array(Math.min(storedSize, Math.max(filled, 2 * (this.payload?.length ?? 0), FIRST_GATHER)));
+      if (this.payload) grown.set(this.payload.subarray(0, this.filled));
+      this.payload = grown;
+    }
+    this.payload.set(bytes, this.filled);
+    this.filled = filled;
   }
 
   // Decodes the block whose payload is at `payload`, into room after the
-  // `taken` bytes that follow INPUT.
-  block(payload, taken, emit) {
-    if (acceptBlock(memory.base, payload) !== 0) throw faultError();
-    const output = INPUT + taken;
-    memory.reserve(output - memory.base + reported()[4]);
-    if (decodeBlock(memory.base, payload, output) !== 0) throw faultError();
-    const [, , , content, contentSize] = reported();
-    emit(memory.read(content, contentSize));
+  // `taken` bytes that follow the input's start.
+  block(wasm, payload, taken, emit) {
+    const { memory, exports, input } = wasm;
+    const output = input + taken;
+    const room = Math.max(0, Math.min(memory.size, this.limit) - output);
+    if (exports.accept(memory.base, payload, room) !== 0) throw faultError(wasm);
+    const [, , , , contentSize, outputSize] = reported(wasm);
+    memory.reserve(output + outputSize - memory.base, this.limit, `block ${this.blocks}`);
+    if (exports.decode(memory.base, payload, output) !== 0) throw faultError(wasm);
+    emit(memory.read(reported(wasm)[3], contentSize));
   }
 }
 
 function concatenate(chunks) {
+  if (chunks.length === 1) return chunks[0];
   const whole = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
   let at = 0;
   for (const chunk of chunks) {
@@ -160,25 +202,26 @@ function concatenate(chunks) {
   return whole;
 }
 
-export function decompress(data) {
-  checkBytes(data, "data");
-  const reader = new FrameReader();
+export function decompress(data, options) {
+  const bytes = toBytes(data, "data");
+  const reader = new FrameReader(maxMemoryOf(options));
   const chunks = [];
-  reader.push(data, (content) => chunks.push(content));
+  reader.push(bytes, (content) => chunks.push(content));
   reader.end();
   return concatenate(chunks);
 }
 
 // A TransformStream from a .zlt stream to its content, a block at a time:
 // response.body.pipeThrough(new DecompressStream()). It holds at most one
-// block's payload and content beside the input in hand.
+// block's payload and content beside the input in hand, and loads the
+// module itself before the first chunk.
 export class DecompressStream extends TransformStream {
-  constructor() {
-    const reader = new FrameReader();
+  constructor(options) {
+    const reader = new FrameReader(maxMemoryOf(options));
     super({
+      start: () => decoder.init(),
       transform(chunk, controller) {
-        checkBytes(chunk, "chunk");
-        reader.push(chunk, (content) => controller.enqueue(content));
+        reader.push(toBytes(chunk, "chunk"), (content) => controller.enqueue(content));
       },
       flush() {
         reader.end();

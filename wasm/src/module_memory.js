@@ -1,6 +1,5 @@
-// What both modules share: the error type, loading a module next to this
-// file (from disk in Node, by fetch in a browser) and access to a module's
-// memory.
+// What both modules share: the error type, the inputs they take, access to
+// a module's memory and the limit on it.
 
 export class ZeltraError extends Error {
   constructor(message) {
@@ -9,23 +8,36 @@ export class ZeltraError extends Error {
   }
 }
 
-// Instantiates the module at url; it imports nothing. In a browser it is
-// compiled while it downloads when the server gives it the wasm type.
-export async function instantiate(url) {
-  if (url.protocol === "file:") {
-    // Named through a variable, and marked, so that bundlers for the web
-    // leave Node's module alone.
-    const fs = "node:fs/promises";
-    const { readFile } = await import(/* webpackIgnore: true */ /* @vite-ignore */ fs);
-    return (await WebAssembly.instantiate(await readFile(url))).instance;
-  }
-  const response = await fetch(url);
-  if (!response.ok) throw new ZeltraError(`cannot load ${url}: HTTP ${response.status}`);
-  const module = response.headers.get("content-type") === "application/wasm"
-    ? WebAssembly.instantiateStreaming(response)
-    : WebAssembly.instantiate(await response.arrayBuffer());
-  return (await module).instance;
+const ARRAY_BUFFER = /^\[object (Shared)?ArrayBuffer\]$/;
+
+// The bytes of an ArrayBuffer (or SharedArrayBuffer) or of any view of one
+// (a Uint8Array, a Node Buffer, another typed array, a DataView), not copied.
+// The tag is tested rather than instanceof, so that buffers from another
+// realm (an iframe, a worker's transfer, node:vm) are taken too.
+export function toBytes(data, name) {
+  if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+  if (ARRAY_BUFFER.test(Object.prototype.toString.call(data))) return new Uint8Array(data);
+  throw new TypeError(`${name} must be an ArrayBuffer or a view of one, such as a Uint8Array`);
 }
+
+const MiB = 1 << 20;
+
+// The module's memory a decoding call may grow to unless it is given
+// maxMemory: a block of up to 127 MiB, with its payload, fits (every file
+// the zeltra tool writes with its default 1 MiB blocks, by far). Lower than
+// the tool's 1 GiB, as a module's memory never shrinks: what one call takes
+// stays with the page until it closes.
+export const DEFAULT_MAX_MEMORY = 256 * MiB;
+
+export function maxMemoryOf(options) {
+  const limit = options?.maxMemory ?? DEFAULT_MAX_MEMORY;
+  if (typeof limit !== "number" || !(limit >= 0)) {
+    throw new RangeError(`maxMemory must be a number of bytes, not ${limit}`);
+  }
+  return limit;
+}
+
+const mebibytes = (bytes) => `${Number((bytes / MiB).toFixed(1))} MiB`;
 
 // The module's memory: grown on demand, viewed afresh after every growth
 // (which detaches the old views).
@@ -35,9 +47,25 @@ export class ModuleMemory {
     this.base = instance.exports.__heap_base.value;
   }
 
-  // Makes [base, base + length) addressable; returns base.
-  reserve(length) {
-    const missing = this.base + length - this.memory.buffer.byteLength;
+  get size() {
+    return this.memory.buffer.byteLength;
+  }
+
+  // Refuses, for `what` ("block 3"), to take [base, base + length) when
+  // that ends past limit bytes of memory, whether the memory would have to
+  // grow or not: a call's outcome does not depend on what calls before it
+  // took.
+  check(length, limit, what) {
+    const end = this.base + length;
+    if (end > limit) {
+      throw new ZeltraError(`${what} needs ${mebibytes(end)} of memory, more than maxMemory allows (${mebibytes(limit)})`);
+    }
+  }
+
+  // Makes [base, base + length) addressable, within limit; returns base.
+  reserve(length, limit = Infinity, what = "") {
+    this.check(length, limit, what);
+    const missing = this.base + length - this.size;
     if (missing > 0) {
       try {
         this.memory.grow(Math.ceil(missing / 65536));
@@ -60,8 +88,4 @@ export class ModuleMemory {
   read(offset, length) {
     return this.view(offset, length).slice();
   }
-}
-
-export function checkBytes(data, name) {
-  if (!(data instanceof Uint8Array)) throw new TypeError(`${name} must be a Uint8Array`);
 }
