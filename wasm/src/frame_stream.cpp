@@ -15,7 +15,7 @@
 #include "codec/zeltra.h"
 #include "frame/frame_fault.h"
 #include "frame/frame_parser.h"
-#include "wasm/src/decoded_length.h"
+#include "wasm/src/block_walk.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -101,10 +101,8 @@ ZELTRA_WASM_EXPORT(accept) uint32_t accept(Stream* stream, const uint8_t* payloa
     if (fault != Fault::none) return fail(*stream, fault);
     const zeltra::frame::BlockInfo& info = stream->parser.block();
     report.content_size = info.content_size;
-    report.block_number = static_cast<uint32_t>(info.number);
     report.output_size = info.raw ? 0 : info.content_size;
-    if (report.output_size > room &&
-        zeltra::wasm::decoded_length(payload, info.stored_size) != info.content_size) {
+    if (report.output_size > room && !zeltra::wasm::makes_its_size(payload, info.stored_size)) {
         return fail(*stream, Fault::damaged_block);
     }
     return 0;

@@ -58,7 +58,7 @@ export function decompressBlock(block, options) {
   const end = output + size;
   // More memory only for a content that the tokens have shown they make.
   if (end > Math.min(memory.size, limit)) {
-    if (exports.length(at, bytes.length) >>> 0 !== size) throw new ZeltraError("damaged block");
+    if (!exports.walk(at, bytes.length)) throw new ZeltraError("damaged block");
   }
   memory.reserve(end - memory.base, limit, "the block");
   if (exports.zeltra_decompress_bounded(at, bytes.length, output, size) >>> 0 !== size) {

@@ -1,12 +1,15 @@
-// The package in a real browser: headless Chromium loads test/browser/page.html
-// from a server on 127.0.0.1, which decodes a .zlt file made by the zeltra
-// tool through fetch().body.pipeThrough(new DecompressStream()) and reports
-// the content's length and SHA-256, compared here with the original's.
+// The package in a real browser: headless Chromium loads pages of
+// test/browser/ from a server on 127.0.0.1. One decodes a .zlt file made by
+// the zeltra tool through fetch().body.pipeThrough(new DecompressStream())
+// and reports the content's length and SHA-256, compared here with the
+// original's; one runs the forged input of test/forged.js with the memory
+// watched.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { test } from "node:test";
 
 import { findChromium, runPage } from "../scripts/chromium.mjs";
+import { forgedFaults } from "./forged.js";
 import { generatedText, nativeFrame, nativeMissing } from "./support.js";
 
 const chromiumMissing = findChromium() ? false : "no chromium on PATH";
@@ -21,4 +24,10 @@ test("Chromium decodes a fetched .zlt through DecompressStream", { skip: nativeM
     chunks: 12,
     sha256: createHash("sha256").update(data).digest("hex"),
   });
+});
+
+test("Chromium refuses forged input in bounded memory", { skip: chromiumMissing }, async () => {
+  const results = await runPage("/test/browser/forged.html");
+  assert.ok(Array.isArray(results), JSON.stringify(results));
+  assert.deepEqual(forgedFaults(results), []);
 });
