@@ -12,8 +12,11 @@ import { findChromium, runPage } from "../scripts/chromium.mjs";
 import { forgedFaults } from "./forged.js";
 import { generatedText, nativeFrame, nativeMissing } from "./support.js";
 
+// Without Chromium these tests fail, unless ZELTRA_SKIP_CHROMIUM is set.
 const chromiumMissing = findChromium() ? false : "no chromium on PATH";
-if (chromiumMissing && process.env.ZELTRA_REQUIRE_CHROMIUM) throw new Error(chromiumMissing);
+if (chromiumMissing && !process.env.ZELTRA_SKIP_CHROMIUM) {
+  throw new Error(`${chromiumMissing}: install Debian's chromium, or set ZELTRA_SKIP_CHROMIUM=1 to skip the browser tests`);
+}
 
 test("Chromium decodes a fetched .zlt through DecompressStream", { skip: nativeMissing || chromiumMissing }, async () => {
   const data = generatedText(3 << 20, 17);

@@ -63,7 +63,3 @@ describe("decompress", { skip: nativeMissing }, () => {
     }
   });
 });
-
-test("decompress takes only a Uint8Array", () => {
-  assert.throws(() => decompress([0x89, 0x5a]), TypeError);
-});

@@ -12,10 +12,15 @@ const nativeBuild = process.env.ZELTRA_NATIVE_BUILD ?? join(repository, "build")
 const driver = join(nativeBuild, "driver/zeltra_test");
 const tool = join(nativeBuild, "cli/zeltra");
 
-// A why-not for node:test's skip option: the native build is needed.
-export const nativeMissing = existsSync(driver) && existsSync(tool)
-  ? false
-  : `no native build in ${nativeBuild} (set ZELTRA_NATIVE_BUILD)`;
+// Most tests compare with the native build: without it they fail, unless
+// ZELTRA_SKIP_NATIVE is set, which skips them (nativeMissing is the reason,
+// for node:test's skip option).
+const nativeFound = existsSync(driver) && existsSync(tool);
+if (!nativeFound && !process.env.ZELTRA_SKIP_NATIVE) {
+  throw new Error(`no native build in ${nativeBuild}: build it (cmake -S .. -B ../build -G Ninja && cmake --build ../build), `
+    + "or set ZELTRA_NATIVE_BUILD to one, or set ZELTRA_SKIP_NATIVE=1 to skip the tests that need it");
+}
+export const nativeMissing = nativeFound ? false : "no native build, and ZELTRA_SKIP_NATIVE is set";
 
 // Deterministic bytes from a seed (xorshift32).
 export function randomBytes(length, seed = 1) {

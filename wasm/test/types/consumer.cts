@@ -1,0 +1,16 @@
+// The same package as a CommonJS program sees it, through require(): the
+// declarations of the require branch, type-checked (strict) with the rest.
+import zeltra = require("zeltra-wasm");
+import compressing = require("zeltra-wasm/compress");
+
+const data = new TextEncoder().encode("typed, required");
+const frame: Uint8Array = compressing.compress(data, { level: 9 });
+const back: Uint8Array = zeltra.decompress(frame, { maxMemory: 1 << 24 });
+const stream: TransformStream<zeltra.Bytes, Uint8Array> = new zeltra.DecompressStream();
+const loaded: Promise<void> = zeltra.init();
+
+try {
+  zeltra.decompressBlock(back);
+} catch (error) {
+  if (error instanceof zeltra.ZeltraError) console.log(error.name satisfies "ZeltraError", stream, loaded);
+}
