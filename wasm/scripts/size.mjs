@@ -19,8 +19,11 @@ export function moduleSize(names) {
   };
 }
 
-export const decodingModule = ["index.js", "module_memory.js", "zeltra_decode.wasm"];
-export const compressModule = ["compress.js", "module_memory.js", "zeltra_compress.wasm"];
+// What a page loads: the browser build's scripts (not their source maps,
+// which only a debugger fetches) and the module.
+const scripts = (main) => [main, "module_memory.js", "load.js"].map((name) => `browser/${name}`);
+export const decodingModule = [...scripts("index.js"), "zeltra_decode.wasm"];
+export const compressModule = [...scripts("compress.js"), "zeltra_compress.wasm"];
 
 async function bundleSize(exports) {
   const result = await esbuild.build({
@@ -33,8 +36,8 @@ async function bundleSize(exports) {
 
 if (import.meta.url === `file://${process.argv[1]}`) {
   const rows = [
-    ["zeltra-wasm: decoding module (index.js, module_memory.js, zeltra_decode.wasm)", moduleSize(decodingModule)],
-    ["zeltra-wasm/compress (compress.js, module_memory.js, zeltra_compress.wasm)", moduleSize(compressModule)],
+    ["zeltra-wasm: decoding module (index.js, module_memory.js, load.js, zeltra_decode.wasm)", moduleSize(decodingModule)],
+    ["zeltra-wasm/compress (compress.js, module_memory.js, load.js, zeltra_compress.wasm)", moduleSize(compressModule)],
     ["fflate, decompression only: its sync and stream inflate, gunzip, unzlib, decompress",
       await bundleSize("inflateSync, Inflate, gunzipSync, Gunzip, unzlibSync, Unzlib, decompressSync, Decompress")],
     ["fflate, inflateSync alone", await bundleSize("inflateSync")],
