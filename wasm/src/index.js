@@ -57,9 +57,7 @@ export function decompressBlock(block, options) {
   const output = at + bytes.length;
   const end = output + size;
   // More memory only for a content that the tokens have shown they make.
-  if (end > Math.min(memory.size, limit)) {
-    if (!exports.walk(at, bytes.length)) throw new ZeltraError("damaged block");
-  }
+  if (end > Math.min(memory.size, limit) && !exports.walk(at, bytes.length)) throw new ZeltraError("damaged block");
   memory.reserve(end - memory.base, limit, "the block");
   if (exports.zeltra_decompress_bounded(at, bytes.length, output, size) >>> 0 !== size) {
     throw new ZeltraError("damaged block");
