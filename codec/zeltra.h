@@ -117,11 +117,23 @@ ZELTRA_API uint32_t zeltra_decompress_small(const uint8_t* block, uint8_t* outpu
 /* Decodes a block of block_size bytes from any source into output, which
  * holds capacity bytes. Returns what zeltra_decompress_fast returns for
  * every block that decodes within block_size bytes of input and within both
- * capacity and uncompressed_size bytes of output; returns 0 for every other
- * block (a null block or output included), and never reads or writes
- * outside the two buffers. */
+ * capacity and uncompressed_size bytes of output, and, when it carries a
+ * checksum, to exactly uncompressed_size bytes; returns 0 for every other
+ * block (a null block or output included, and every copy from offset 0 or
+ * from before the first byte), and never reads or writes outside the two
+ * buffers. Its result and the bytes it returns never depend on what output
+ * held before the call. */
 ZELTRA_API uint32_t zeltra_decompress_bounded(const uint8_t* block, uint32_t block_size,
                                               uint8_t* output, uint32_t capacity);
+
+/* The number of bytes that zeltra_decompress_bounded, given room for
+ * uncompressed_size bytes, would write for a block of block_size bytes,
+ * found by following its tokens without writing anything; 0xFFFFFFFF for a
+ * block that it refuses whatever its checksum (which needs the bytes and is
+ * not checked here). Lets a caller obtain output memory only once a block
+ * has shown that it produces the size it claims. Reads only the block_size
+ * bytes of block. */
+ZELTRA_API uint32_t zeltra_decoded_size(const uint8_t* block, uint32_t block_size);
 
 /* For decoding in place: the smallest M such that zeltra_decompress_fast,
  * given a block of block_size bytes copied to the last block_size bytes of
@@ -185,6 +197,10 @@ inline std::uint32_t decompress_small(const std::uint8_t* block, std::uint8_t* o
 inline std::uint32_t decompress_bounded(const std::uint8_t* block, std::uint32_t block_size,
                                         std::uint8_t* output, std::uint32_t capacity) {
     return zeltra_decompress_bounded(block, block_size, output, capacity);
+}
+
+inline std::uint32_t decoded_size(const std::uint8_t* block, std::uint32_t block_size) {
+    return zeltra_decoded_size(block, block_size);
 }
 
 inline std::uint32_t decompress_inplace_margin(const std::uint8_t* block,

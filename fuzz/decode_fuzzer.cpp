@@ -1,20 +1,21 @@
 // Feeds arbitrary bytes to decompress_bounded as a block of exactly that
-// many bytes; whenever it accepts them (a non-zero result), decodes the same
-// bytes with decompress_fast and decompress_small and aborts unless all
-// three give the same result and the same output bytes.
+// many bytes, twice, into output buffers of two different fills: the two
+// results and the bytes decoded must be the same, so any read of a byte the
+// decoder did not write is a finding. zeltra_decoded_size must give the same
+// count without writing. Whenever the bounded decoder accepts the bytes (a
+// non-zero result), decodes them with decompress_fast and decompress_small
+// too and aborts unless all three give the same result and output bytes.
 //
 // Why fast and small are safe to run then: a non-zero bounded result means
 // the stream reached its EndMarker reading only words inside the block, and
-// every write landed below the result (no checksum) or below
-// uncompressed_size (checksum, which capacity then covers). The unbounded
-// decoders follow the same tokens, so with output buffers of that many
-// bytes they stay inside too; any slip is an ASan report.
+// every write landed below the result (with a checksum, the result is all
+// of uncompressed_size). The unbounded decoders follow the same tokens, so
+// with output buffers of that many bytes they stay inside too; any slip is
+// an ASan report.
 //
 // Every output buffer is exactly as large as the decoder may use: the last
 // bytes of an arena allocated once, the arena's bytes before it poisoned for
-// AddressSanitizer, its end the heap block's end. All are filled alike
-// beforehand (bytes that no token writes, an offset-0 copy, and a checksum
-// over more bytes than were decoded all see that fill).
+// AddressSanitizer, its end the heap block's end.
 //
 // Run without corpus directories, it seeds itself from fuzz/seeds/decode/
 // (next to this file) through -seed_inputs.
@@ -50,7 +51,10 @@ namespace {
 constexpr std::uint32_t kMaxOutput = 1u << 17;
 // Room for decompress_fast's wide copies past the last byte decoded.
 constexpr std::uint32_t kArenaSize = kMaxOutput + 16;
+// The two fills of the bounded decoder's buffers; the unbounded decoders get
+// the first.
 constexpr std::uint8_t kFill = 0xA5;
+constexpr std::uint8_t kOtherFill = 0x5A;
 
 std::uint32_t load_le32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
@@ -58,19 +62,19 @@ std::uint32_t load_le32(const std::uint8_t* p) {
 }
 
 // kArenaSize bytes on the heap, handed out as a buffer of the last `size`
-// bytes, filled with kFill; everything before it is poisoned.
+// bytes, filled with fill; everything before it is poisoned.
 class Arena {
 public:
     Arena() : storage_(new std::uint8_t[kArenaSize]), start_(kArenaSize) {
         poison(0, kArenaSize);
     }
 
-    std::uint8_t* filled(std::uint32_t size) {
+    std::uint8_t* filled(std::uint32_t size, std::uint8_t fill = kFill) {
         const std::uint32_t start = kArenaSize - size;
         if (start < start_) unpoison(start, start_ - start);
         if (start > start_) poison(start_, start - start_);
         start_ = start;
-        std::memset(storage_.get() + start, kFill, size);
+        std::memset(storage_.get() + start, fill, size);
         return storage_.get() + start;
     }
 
@@ -94,7 +98,7 @@ private:
     std::uint32_t start_;
 };
 
-Arena arenas[4];
+Arena arenas[5];
 
 [[noreturn]] void disagree(const char* what, std::uint32_t expected, std::uint32_t got) {
     std::fprintf(stderr, "decode_fuzzer: %s: expected %u, got %u\n", what, expected, got);
@@ -152,38 +156,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::uint8_t* const bounded = arenas[0].filled(capacity);
     const std::uint32_t result = zeltra::decompress_bounded(data, block_size, bounded, capacity);
-    if (result == 0) return 0;
+    std::uint8_t* const other = arenas[4].filled(capacity, kOtherFill);
+    const std::uint32_t other_result = zeltra::decompress_bounded(data, block_size, other, capacity);
+    if (other_result != result) disagree("bounded result with another fill", result, other_result);
+    expect_same_bytes("bounded with another fill", bounded, other, result);
+    const std::uint32_t counted = zeltra::decoded_size(data, block_size);
+    if (result != 0 && counted != result) disagree("decoded_size of an accepted block", result, counted);
+    if (counted == 0xFFFFFFFFu || counted > capacity) {
+        if (result != 0) disagree("bounded result of a block decoded_size refuses", 0, result);
+        return 0;
+    }
+    if (result == 0) {
+        // Refused for its checksum alone, or an empty stream.
+        if (counted != 0 && checksum == 0) disagree("bounded result of a counted block", counted, 0);
+        return 0;
+    }
     if (result > capacity) disagree("bounded result beyond capacity", capacity, result);
-
-    // The bytes the decoders may touch: the result, or all of
-    // uncompressed_size when the checksum covers them.
-    const std::uint32_t span = checksum != 0 ? uncompressed_size : result;
+    if (checksum != 0 && result != uncompressed_size) disagree("checksummed result", uncompressed_size, result);
 
     // decompress_fast's wide copies may store up to 15 bytes past the bytes
     // it decodes, within uncompressed_size.
-    const std::uint32_t slack = std::min<std::uint32_t>(uncompressed_size - span, 15);
-    std::uint8_t* const fast = arenas[1].filled(span + slack);
+    const std::uint32_t slack = std::min<std::uint32_t>(uncompressed_size - result, 15);
+    std::uint8_t* const fast = arenas[1].filled(result + slack);
     const std::uint32_t fast_result = zeltra::decompress_fast(data, fast);
     if (fast_result != result) disagree("decompress_fast result", result, fast_result);
-    expect_same_bytes("decompress_fast", bounded, fast, span);
+    expect_same_bytes("decompress_fast", bounded, fast, result);
 
-    std::uint8_t* const small = arenas[2].filled(span);
+    std::uint8_t* const small = arenas[2].filled(result);
     const std::uint32_t small_result = zeltra::decompress_small(data, small);
     if (small_result != result) disagree("decompress_small result", result, small_result);
-    expect_same_bytes("decompress_small", bounded, small, span);
+    expect_same_bytes("decompress_small", bounded, small, result);
 
-    // The bounded decoder gives the same with a capacity of exactly that
-    // span, and refuses one byte less when there is no checksum (the last
-    // byte cannot be written; with a checksum, capacity below
-    // uncompressed_size is refused outright).
-    std::uint8_t* const exact = arenas[3].filled(span);
-    const std::uint32_t exact_result = zeltra::decompress_bounded(data, block_size, exact, span);
+    // The bounded decoder gives the same with a capacity of exactly the
+    // result, and refuses one byte less (the last byte cannot be written;
+    // with a checksum, capacity below uncompressed_size is refused outright).
+    std::uint8_t* const exact = arenas[3].filled(result);
+    const std::uint32_t exact_result = zeltra::decompress_bounded(data, block_size, exact, result);
     if (exact_result != result) disagree("bounded result at exact capacity", result, exact_result);
-    expect_same_bytes("bounded at exact capacity", bounded, exact, span);
-    if (span != 0) {
-        std::uint8_t* const less = arenas[3].filled(span - 1);
-        const std::uint32_t less_result = zeltra::decompress_bounded(data, block_size, less, span - 1);
-        if (less_result != 0) disagree("bounded result one byte short", 0, less_result);
-    }
+    expect_same_bytes("bounded at exact capacity", bounded, exact, result);
+    std::uint8_t* const less = arenas[3].filled(result - 1);
+    const std::uint32_t less_result = zeltra::decompress_bounded(data, block_size, less, result - 1);
+    if (less_result != 0) disagree("bounded result one byte short", 0, less_result);
     return 0;
 }

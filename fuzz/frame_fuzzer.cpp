@@ -8,15 +8,40 @@
 // The second byte chooses how the stream and the output are cut, and the
 // threads. Decoding must end in content or an error and never touch memory
 // outside a buffer; cut anywhere it must give what it gives in one piece;
-// an unchanged frame must decode to its content.
+// an unchanged frame must decode to its content. The two decodes run with
+// every allocation filled with a different byte, so a block that hands on
+// bytes nobody wrote (stale heap contents) decodes differently and is
+// found.
 #include <zeltra_frame.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include "support/frame_pieces.h"
+
+namespace {
+
+// What every new memory holds until it is written.
+std::atomic<std::uint8_t> heap_fill{0xA5};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* const p = std::malloc(size != 0 ? size : 1);
+    if (p == nullptr) throw std::bad_alloc();
+    std::memset(p, heap_fill.load(std::memory_order_relaxed), size);
+    return p;
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -83,8 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         damage(stream, selector);
     }
 
+    heap_fill = 0xA5;
     const Decoded whole = decode_in_pieces(stream, 1, 0, Cuts(-1));
     if (unchanged && (!whole.error.empty() || whole.content != rest)) std::abort();
+    heap_fill = 0x5A;
     const Decoded cut = decode_in_pieces(stream, cuts % 3 == 0 ? 2 : 1, 0, Cuts(cuts >> 2));
     if (cut.error != whole.error || cut.content != whole.content) std::abort();
     return 0;

@@ -233,18 +233,35 @@ TEST(DecodeBounded, WritePastCapacityOrUncompressedSize) {
     }
 }
 
-TEST(DecodeBounded, ChecksumNeedsCapacityForAllOfUncompressedSize) {
-    // The stream writes 3 bytes; the header says 8 with a checksum: even a
-    // capacity of 7, enough for the stream, is refused.
+TEST(DecodeBounded, ChecksumNeedsAllOfUncompressedSizeWritten) {
+    // The stream writes 3 bytes; the header says 8 with a checksum of those
+    // 3 bytes and 5 more that the buffer happened to hold: refused at every
+    // capacity, since the bytes the stream did not write decide nothing.
     BlockBuilder b;
     b.literal_width_change(8).literal(1).literal(2).literal(3).end_marker();
     Bytes buffer = {1, 2, 3, kOutputFill, kOutputFill, kOutputFill, kOutputFill, kOutputFill};
     const Bytes block = b.finish_with_header(8, format::block_checksum(buffer.data(), 8));
-    EXPECT_EQ(bounded(block, 8), 3u);
-    EXPECT_EQ(bounded(block, 7), 0u);
-    EXPECT_EQ(bounded(block, 3), 0u);
+    for (std::uint32_t capacity : {3u, 7u, 8u, 100u}) EXPECT_EQ(bounded(block, capacity), 0u) << capacity;
     // Without a checksum a capacity of 3 does.
     EXPECT_EQ(bounded(b.finish_with_header(8, 0), 3), 3u);
+}
+
+TEST(DecodeBounded, DecodedSizeFollowsTheTokensWithoutWriting) {
+    BlockBuilder b;
+    ordinary_tokens(b);
+    const Bytes block = b.finish();
+    const auto size = static_cast<std::uint32_t>(b.expected().size());
+    EXPECT_EQ(decoded_size(block.data(), static_cast<std::uint32_t>(block.size())), size);
+    // The checksum is not looked at; a header claiming more shows the bytes
+    // the stream really makes, one claiming less is refused.
+    Bytes more = b.finish_with_header(256u << 20, 0x12345678);
+    EXPECT_EQ(decoded_size(more.data(), static_cast<std::uint32_t>(more.size())), size);
+    Bytes less = b.finish_with_header(size - 1, 0);
+    EXPECT_EQ(decoded_size(less.data(), static_cast<std::uint32_t>(less.size())), 0xFFFFFFFFu);
+    // Cut short, foreign, null.
+    EXPECT_EQ(decoded_size(block.data(), static_cast<std::uint32_t>(block.size() - 4)), 0xFFFFFFFFu);
+    EXPECT_EQ(decoded_size(block.data(), 9), 0xFFFFFFFFu);
+    EXPECT_EQ(decoded_size(nullptr, 100), 0xFFFFFFFFu);
 }
 
 TEST(DecodeBounded, ChecksumMismatchGivesZeroWithTheBytesInTheBuffer) {

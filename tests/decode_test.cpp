@@ -418,13 +418,19 @@ TEST(Decode, NoChecksumGivesTheBytesDecodedEvenWhenFewerThanTheHeaderSays) {
 }
 
 TEST(Decode, ChecksumCoversTheHeaderSizeNotTheBytesDecoded) {
-    // 7 bytes decoded, 11 in the header: the checksum is over the 7 bytes
-    // and the 4 bytes of the buffer behind them, whatever they hold.
+    // 7 bytes decoded, 11 in the header: the unbounded decoders check the
+    // checksum over the 7 bytes and the 4 bytes of the buffer behind them,
+    // whatever they hold; the bounded decoder refuses the block, since its
+    // result would depend on them.
     BlockBuilder b;
     b.literal_width_change(8).literal(9).repeat_match(6).end_marker();
     const Bytes buffer = buffer_after(Bytes(7, 9), 11);
     const std::uint32_t checksum = format::block_checksum(buffer.data(), 11);
-    expect_all_decoders(b.finish_with_header(11, checksum), 7, Bytes(7, 9));
+    const Bytes block = b.finish_with_header(11, checksum);
+    for (Decoder decoder : {Decoder::kFast, Decoder::kSmall})
+        EXPECT_EQ(decode_with(decoder, block, 11).output, buffer) << decoder_name(decoder);
+    expect_unbounded_agree_and_bounded_refuses(block, 11);
+    EXPECT_EQ(decode_with(Decoder::kFast, block, 11).result, 7u);
     // A checksum of the 7 bytes alone does not match.
     const std::uint32_t short_checksum = format::block_checksum(buffer.data(), 7);
     expect_all_decoders(b.finish_with_header(11, short_checksum), 0, Bytes(7, 9));
@@ -477,16 +483,22 @@ TEST(Decode, GammaWiderThan31DataBits) {
     expect_unbounded_agree_and_bounded_refuses(b.finish_with_header(16, 0), 16);
 }
 
-TEST(Decode, OffsetZeroCopiesEachByteOntoItself) {
-    // Not outside the bounds, so the bounded decoder agrees too.
+// A literal, then a Match of class value 3 with low bits 0 (offset 0) and
+// length 15, and no checksum: 16 bytes whose last 15 would be whatever the
+// output held.
+const Bytes kOffsetZeroBlock = {0x4B, 0x57, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                0x00, 0x01, 0x58, 0xC0, 0x20, 0x00, 0x00, 0x00, 0xE0};
+
+TEST(Decode, OffsetZeroIsRefusedByTheBoundedDecoder) {
     BlockBuilder b;
-    // Class value 3 and low bits 0: offset 0, in the band of bias 4.
-    b.literal_width_change(8).literal(1).literal(2).match(3, 0, 8, 2).literal(3).end_marker();
-    const Bytes block = b.finish_with_header(16, 0);
-    Bytes written = {1, 2};
-    written.resize(8, kOutputFill);
-    written.push_back(3);
-    expect_all_decoders(block, 9, written);
+    b.literal_width_change(8).literal(1).match(3, 0, 8, 11).end_marker();
+    ASSERT_EQ(b.finish_with_header(16, 0), kOffsetZeroBlock);
+    // The unbounded decoders copy each byte onto itself, as they trust the
+    // block; the bounded one reads no byte it has not written.
+    expect_unbounded_agree_and_bounded_refuses(kOffsetZeroBlock, 16);
+    BlockBuilder later;
+    later.literal_width_change(8).literal(1).literal(2).match(3, 0, 8, 2).literal(3).end_marker();
+    expect_unbounded_agree_and_bounded_refuses(later.finish_with_header(16, 0), 16);
 }
 
 TEST(Decode, LengthThatWrapsToZeroCopiesNothingAtTheEndOfTheOutput) {

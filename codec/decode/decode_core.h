@@ -34,7 +34,8 @@
 // values keep their low 32 bits; offsets and lengths wrap in 32-bit
 // arithmetic; offset 0 copies each byte onto itself. When Checked is true
 // each of these, and every read past the block or write past the output, is a
-// failure. A gamma value too wide fails the block when the loop ends rather
+// failure; every copy then reads only bytes this call has written, so what the
+// output held before never shows in the result. A gamma value too wide fails the block when the loop ends rather
 // than at its Match: the wrapped value it gives goes through the same checks
 // as any other, so decoding on stays inside the buffers, and no Match pays
 // for the test.
@@ -52,6 +53,13 @@ namespace zeltra::decode {
 // The hook of the decoders proper: stores, and looks at nothing.
 struct PlainStores {
     static constexpr bool kStores = true;
+    template <class Reader>
+    void before_store(std::size_t, std::size_t, const Reader&) {}
+};
+
+// The hook of a pass that only follows the tokens: no store, no look.
+struct NoStores {
+    static constexpr bool kStores = false;
     template <class Reader>
     void before_store(std::size_t, std::size_t, const Reader&) {}
 };
@@ -216,7 +224,8 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
 
         // The copy shared by every back-reference.
         if constexpr (Checked) {
-            if (offset > at || length > size - at) return kDecodeFailed;
+            // Offset 0 would copy a byte that was never written.
+            if (offset == 0 || offset > at || length > size - at) return kDecodeFailed;
         }
         if (wide_copy_fits(at, size, offset, length)) {
             hook.before_store(at, at + wide_copy_size(length), in);

@@ -26,6 +26,9 @@ extern "C" ZELTRA_API std::uint32_t zeltra_decompress_bounded(const std::uint8_t
     decode::PlainStores stores;
     const std::size_t written = decode::decode_tokens<true>(in, output, room, stores);
     if (written == decode::kDecodeFailed) return 0;
+    // A checksum over bytes the stream did not write would depend on what
+    // the output held before.
+    if (header.checksum != 0 && written != header.uncompressed_size) return 0;
     return decode::checked_result(header.checksum, header.uncompressed_size, output,
                                   static_cast<std::uint32_t>(written));
 }

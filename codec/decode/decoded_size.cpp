@@ -1,0 +1,23 @@
+// decoded_size: the bounded decoder's token loop with its checks and no
+// output: how many bytes a block's stream produces, before any memory is
+// given for them.
+#include "codec/decode/decode_core.h"
+#include "codec/format/block_format.h"
+#include "codec/zeltra.h"
+
+namespace zeltra {
+
+extern "C" ZELTRA_API std::uint32_t zeltra_decoded_size(const std::uint8_t* block,
+                                                        std::uint32_t block_size) {
+    constexpr std::uint32_t kRefused = 0xFFFFFFFFu;
+    if (block == nullptr || block_size < kBlockHeaderSize || !format::has_magic(block))
+        return kRefused;
+    const std::uint32_t size = format::read_header(block).uncompressed_size;
+    format::BitReader<format::BlockWords> in(
+        format::BlockWords(block + kBlockHeaderSize, block + block_size));
+    decode::NoStores none;
+    const std::size_t produced = decode::decode_tokens<true>(in, nullptr, size, none);
+    return produced == decode::kDecodeFailed ? kRefused : static_cast<std::uint32_t>(produced);
+}
+
+}  // namespace zeltra
