@@ -11,9 +11,11 @@ EncodedBlock encode_block(const std::uint8_t* input, std::uint32_t size, int lev
     return {false, length};
 }
 
-bool decode_block(const std::uint8_t* block, std::uint32_t stored_size, std::uint8_t* output,
+bool decode_block(const std::uint8_t* block, std::uint32_t stored_size, Buffer& output,
                   std::uint32_t content_size) {
-    return decompress_bounded(block, stored_size, output, content_size) == content_size;
+    if (decoded_size(block, stored_size) != content_size) return false;
+    output.reserve(content_size);
+    return decompress_bounded(block, stored_size, output.data(), content_size) == content_size;
 }
 
 }  // namespace zeltra::frame

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace zeltra::frame {
@@ -18,6 +19,24 @@ public:
         if (size <= capacity_) return;
         bytes_.reset(new std::uint8_t[size]);
         capacity_ = size;
+    }
+
+    // Makes room for at least size bytes, at most most, keeping the first
+    // kept: the capacity at least doubles, so that bytes arriving in small
+    // pieces are copied a few times in all.
+    void grow(std::size_t size, std::size_t kept, std::size_t most) {
+        if (size <= capacity_) return;
+        std::size_t capacity = capacity_ < most / 2 ? 2 * capacity_ : most;
+        if (capacity < size) capacity = size;
+        std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[capacity]);
+        if (kept != 0) std::memcpy(bytes.get(), bytes_.get(), kept);
+        bytes_ = std::move(bytes);
+        capacity_ = capacity;
+    }
+
+    void release() {
+        bytes_.reset();
+        capacity_ = 0;
     }
 
 private:

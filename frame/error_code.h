@@ -1,6 +1,7 @@
 // The size_t error codes of zeltra_frame.h. A code lies in the top half of
 // size_t's range, which no length of an object reaches; it holds the fault
-// and, for a damaged block, the block's number (0 when it does not fit).
+// and, for a damaged block, the block's number (0 when it does not fit); for
+// a memory limit, the MiB needed.
 #pragma once
 
 #include <stddef.h>

@@ -14,13 +14,29 @@ namespace {
 template <class Job>
 void decode_job(Job& job) {
     if (job.block.raw) return;
-    job.content.reserve(job.block.content_size);
-    job.decoded = decode_block(job.payload.data(), job.block.stored_size, job.content.data(), job.block.content_size);
+    job.decoded = decode_block(job.payload.data(), job.block.stored_size, job.content, job.block.content_size);
 }
+
+constexpr uint64_t kMiB = 1u << 20;
+
+// A FaultDetail's value: the MiB that bytes round up to.
+uint32_t mebibytes(uint64_t bytes) { return static_cast<uint32_t>((bytes + kMiB - 1) / kMiB); }
 
 }  // namespace
 
-FrameDecoder::FrameDecoder(unsigned threads, uint32_t max_block_size) : threads_(threads), parser_(max_block_size) {}
+FrameDecoder::FrameDecoder(unsigned threads, uint32_t max_block_size, uint64_t memory_limit)
+    : threads_(threads), parser_(max_block_size) {
+    set_memory_limit(memory_limit);
+}
+
+uint64_t FrameDecoder::block_charge(const BlockInfo& block, uint32_t block_size) {
+    // A payload that grows by doubling holds, at its last step, half of it
+    // beside the whole.
+    const uint64_t payload = uint64_t{block.stored_size} + block.stored_size / 2;
+    return payload + (block.raw ? 0 : block_size);
+}
+
+bool FrameDecoder::fits_memory(uint64_t bytes) const { return bytes <= memory_limit_ && charged_ <= memory_limit_ - bytes; }
 
 FrameDecoder::~FrameDecoder() = default;
 
@@ -79,6 +95,9 @@ bool FrameDecoder::step(zeltra_out_buffer& out, zeltra_in_buffer* in, bool& took
             if (parser_.finish_input() != Fault::none) fault_ = stream_fault();
             return false;
         }
+    } else if (admitting_) {
+        if (admit_block()) return true;
+        if (fault_.fault != Fault::none) return false;
     } else if (in->pos < in->size && (filling_ != nullptr || !workers_ || !workers_->full())) {
         took_input = true;
         return read_input(*in);
@@ -96,8 +115,37 @@ bool FrameDecoder::deliver(zeltra_out_buffer& out) {
     if (pending_.write_to(out) == 0) return false;
     if (pending_.size == 0) {
         delivering_ = false;
+        drop(workers_->wait_oldest());  // done already
         workers_->release_oldest();
     }
+    return true;
+}
+
+// Gives a block's memory back: the next block in its slot may need more or
+// much less.
+void FrameDecoder::drop(Job& job) {
+    job.payload.release();
+    job.content.release();
+    charged_ -= job.charge;
+    job.charge = 0;
+}
+
+// Takes the block whose prefix the parser has read into the ring once its
+// charge fits beside those in flight; refuses it when it cannot fit even
+// alone. False when it has to wait (or was refused).
+bool FrameDecoder::admit_block() {
+    const BlockInfo& block = parser_.block();
+    const uint64_t charge = block_charge(block, parser_.header().block_size);
+    if (!fits_memory(charge)) {
+        if (workers_->empty()) fault_ = {Fault::memory_limit, block, mebibytes(charge)};
+        return false;
+    }
+    admitting_ = false;
+    filling_ = &workers_->next_free();
+    filling_->block = block;
+    filling_->charge = charge;
+    charged_ += charge;
+    payload_size_ = 0;
     return true;
 }
 
@@ -115,17 +163,18 @@ bool FrameDecoder::read_input(zeltra_in_buffer& in) {
         start_frame();
         break;
     case FrameParser::Step::block:
-        filling_ = &workers_->next_free();
-        filling_->block = parser_.block();
-        filling_->payload.reserve(filling_->block.stored_size);
-        payload_size_ = 0;
+        admitting_ = true;
+        admit_block();
         break;
     case FrameParser::Step::payload:
+        // The buffer grows with the bytes that came, whatever the prefix claims.
+        filling_->payload.grow(payload_size_ + used, payload_size_, filling_->block.stored_size);
         memcpy(filling_->payload.data() + payload_size_, data, used);
         payload_size_ += used;
         if (parser_.payload_left() == 0) {
             if (parser_.finish_block(filling_->payload.data()) != Fault::none) {
                 read_fault_ = stream_fault();
+                drop(*filling_);
             } else {
                 filling_->block = parser_.block();
                 filling_->decoded = false;
@@ -151,7 +200,17 @@ void FrameDecoder::start_frame() {
     const FrameHeader& header = parser_.header();
     std::optional<uint64_t> blocks;
     if (header.has_content_size) blocks = block_count(header.content_size, header.block_size);
-    const WorkerPlan wanted = plan_workers(threads_, 2ull * header.block_size, blocks);
+    // A frame whose smallest block cannot fit is refused before any block.
+    const uint64_t smallest = header.has_content_size && header.content_size < header.block_size
+                                  ? header.content_size
+                                  : header.block_size;
+    if (smallest > memory_limit_) {
+        read_fault_ = {Fault::memory_limit, {}, mebibytes(smallest)};
+        return;
+    }
+    // Slots for as many blocks of full charge as the limit allows; smaller
+    // blocks may fill more of the ring.
+    const WorkerPlan wanted = plan_workers(threads_, 2ull * header.block_size, blocks, memory_limit_);
     if (!workers_ || !(wanted == plan_)) {
         workers_.reset();
         workers_ = std::make_unique<Workers>(wanted.threads, wanted.ring_length, decode_job<Job>);
@@ -175,7 +234,7 @@ bool FrameDecoder::finish_frame() {
 bool FrameDecoder::must_wait(const zeltra_in_buffer* in, bool took_input) const {
     if (!workers_ || workers_->empty()) return false;
     const bool more_input_helps = in != nullptr && in->pos == in->size && took_input &&
-                                  read_fault_.fault == Fault::none && !frame_ended_;
+                                  read_fault_.fault == Fault::none && !frame_ended_ && !admitting_;
     return !more_input_helps;
 }
 

@@ -2,6 +2,13 @@
 // writes their content into output of any size, decoding blocks on a pool
 // of threads. A block's bytes are written once it has decoded; each frame's
 // content size and XXH64 are checked at its end.
+//
+// Memory follows what the input proves: a block's payload buffer grows with
+// the bytes that arrive, and its content buffer is obtained once its tokens
+// have shown that they make the size it claims. Each block in flight is
+// charged what it may come to take (see block_charge); blocks wait while
+// their charges would pass the memory limit, and a block that cannot fit
+// even alone is refused.
 #pragma once
 
 #include <stddef.h>
@@ -21,9 +28,21 @@ namespace zeltra::frame {
 
 class FrameDecoder {
 public:
-    // threads: 0 for one per core, 1 for none besides the caller.
-    FrameDecoder(unsigned threads, uint32_t max_block_size);
+    // threads: 0 for one per usable CPU, 1 for none besides the caller.
+    // memory_limit: bytes for the blocks in flight (0: no limit).
+    FrameDecoder(unsigned threads, uint32_t max_block_size, uint64_t memory_limit = kDefaultMemoryLimit);
     ~FrameDecoder();
+
+    static constexpr uint64_t kDefaultMemoryLimit = ZELTRA_DEFAULT_MEMORY_LIMIT;
+
+    // The limit on what the blocks in flight are charged (0: none); for
+    // frames whose header comes after the call.
+    void set_memory_limit(uint64_t bytes) { memory_limit_ = bytes == 0 ? UINT64_MAX : bytes; }
+    uint64_t memory_limit() const { return memory_limit_; }
+
+    // The most that one block of a frame of block_size may take: its payload
+    // (with the copy its growth makes) and, when compressed, its content.
+    static uint64_t block_charge(const BlockInfo& block, uint32_t block_size);
 
     // zeltra_decoder_decompress; in is null once the input has ended.
     StreamStatus decompress(zeltra_out_buffer& out, zeltra_in_buffer* in);
@@ -42,6 +61,7 @@ private:
         BlockInfo block;
         Buffer payload;
         Buffer content;
+        uint64_t charge = 0;
         bool decoded = false;
     };
     using Workers = OrderedWorkers<Job>;
@@ -49,6 +69,9 @@ private:
     bool step(zeltra_out_buffer& out, zeltra_in_buffer* in, bool& took_input);
     bool deliver(zeltra_out_buffer& out);
     bool read_input(zeltra_in_buffer& in);
+    bool admit_block();
+    bool fits_memory(uint64_t bytes) const;
+    void drop(Job& job);
     bool finish_frame();
     void start_frame();
     bool must_wait(const zeltra_in_buffer* in, bool took_input) const;
@@ -61,6 +84,9 @@ private:
     WorkerPlan plan_{};
     Job* filling_ = nullptr;  // the block whose payload is arriving
     size_t payload_size_ = 0;
+    bool admitting_ = false;  // the parser's block() waits for memory
+    uint64_t memory_limit_;
+    uint64_t charged_ = 0;    // the charges of the blocks in flight
     ContentHash hash_;
     // The oldest block's content while it goes out.
     PendingOutput pending_;

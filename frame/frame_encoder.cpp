@@ -19,7 +19,8 @@ FrameEncoder::Workers FrameEncoder::make_workers(const EncoderSettings& settings
     std::optional<uint64_t> blocks;
     if (settings.has_content_size) blocks = block_count(settings.content_size, settings.block_size);
     // Each slot holds a block and its compressed form.
-    const WorkerPlan plan = plan_workers(settings.threads, 2ull * settings.block_size + 4, blocks);
+    const WorkerPlan plan = plan_workers(settings.threads, 2ull * settings.block_size + 4, blocks,
+                                           quarter_of_memory());
     return Workers(plan.threads, plan.ring_length, [level = settings.level](Job& job) {
         job.encoded = encode_block(job.content.data(), job.content_size, level, job.compressed);
     });

@@ -20,6 +20,7 @@ const char* fault_text(Fault fault) {
         "input after the end of the frame",
         "out of memory",
         "cannot start a thread",
+        "memory limit exceeded",
     };
     const unsigned index = static_cast<unsigned>(fault);
     return index < kFaultCount ? kTexts[index] : "unknown error";

@@ -25,9 +25,11 @@ enum class Fault : uint8_t {
     input_after_end,
     out_of_memory,
     system_error,
+    // A block needs more memory than the decoder's limit allows.
+    memory_limit,
 };
 
-inline constexpr unsigned kFaultCount = static_cast<unsigned>(Fault::system_error) + 1;
+inline constexpr unsigned kFaultCount = static_cast<unsigned>(Fault::memory_limit) + 1;
 
 // The reason as the zeltra tool words it, without the numbers a message may
 // add (the block's number, the version or the block size found).

@@ -132,12 +132,12 @@ private:
     std::vector<std::thread> threads_;
 };
 
-// How many threads and ring slots to use for threads (0: one per core, 1:
-// none besides the caller) when each slot needs about bytes_per_slot: two
-// slots per thread, fewer when that would take more than a quarter of the
-// machine's memory, and no more threads than there are blocks when their
-// number is known. Where one thread would do, the caller does the work in
-// a ring of one slot.
+// How many threads and ring slots to use for threads (0: one per usable
+// CPU, 1: none besides the caller) when each slot needs about
+// bytes_per_slot: two slots per thread, fewer when they would take more than
+// budget bytes (at least one slot), and no more threads than there are
+// blocks when their number is known. Where one thread would do, the caller
+// does the work in a ring of one slot.
 struct WorkerPlan {
     unsigned threads;
     std::size_t ring_length;
@@ -145,6 +145,10 @@ struct WorkerPlan {
         return threads == other.threads && ring_length == other.ring_length;
     }
 };
-WorkerPlan plan_workers(unsigned threads, std::uint64_t bytes_per_slot, std::optional<std::uint64_t> blocks);
+WorkerPlan plan_workers(unsigned threads, std::uint64_t bytes_per_slot, std::optional<std::uint64_t> blocks,
+                        std::uint64_t budget);
+
+// A quarter of the machine's memory: the encoder's budget.
+std::uint64_t quarter_of_memory();
 
 }  // namespace zeltra::frame

@@ -25,7 +25,7 @@ inline size_t as_hint(uint64_t bytes) {
 struct FaultDetail {
     Fault fault = Fault::none;
     BlockInfo block;         // of a damaged block
-    uint32_t value = 0;      // the version or block size refused
+    uint32_t value = 0;      // the version or block size refused; MiB needed above the memory limit
 };
 
 }  // namespace zeltra::frame

@@ -25,10 +25,11 @@ struct zeltra_decoder {
 
 namespace {
 
-// The hint, or the error code: a damaged block's with its number.
-size_t result(const StreamStatus& status, uint64_t block_number = 0) {
+// The hint, or the error code: a damaged block's with its number, a memory
+// limit's with the MiB needed.
+size_t result(const StreamStatus& status, uint64_t number = 0) {
     if (status.fault == Fault::none) return status.hint;
-    return zeltra::frame::error_code(status.fault, status.fault == Fault::damaged_block ? block_number : 0);
+    return zeltra::frame::error_code(status.fault, number);
 }
 
 zeltra::frame::EncoderSettings settings_of(const zeltra_frame_options& options) {
@@ -70,7 +71,16 @@ zeltra_decoder* zeltra_decoder_create(unsigned threads, uint32_t max_block_size)
 size_t zeltra_decoder_decompress(zeltra_decoder* d, zeltra_out_buffer* out, zeltra_in_buffer* in) {
     if (d == nullptr || out == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
     const StreamStatus status = d->decoder.decompress(*out, in);
-    return result(status, d->decoder.fault().block.number);
+    const zeltra::frame::FaultDetail& fault = d->decoder.fault();
+    if (fault.fault == Fault::damaged_block) return result(status, fault.block.number);
+    if (fault.fault == Fault::memory_limit) return result(status, fault.value);
+    return result(status);
+}
+
+size_t zeltra_decoder_set_memory_limit(zeltra_decoder* d, uint64_t bytes) {
+    if (d == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
+    d->decoder.set_memory_limit(bytes);
+    return 0;
 }
 
 void zeltra_decoder_free(zeltra_decoder* d) { delete d; }
@@ -81,9 +91,15 @@ const char* zeltra_error_string(size_t code) {
     if (!zeltra::frame::is_error_code(code)) return "no error";
     const Fault fault = zeltra::frame::code_fault(code);
     const uint64_t number = zeltra::frame::code_block_number(code);
-    if (fault != Fault::damaged_block || number == 0) return zeltra::frame::fault_text(fault);
-    static thread_local char text[48];
-    snprintf(text, sizeof text, "%s %llu", zeltra::frame::fault_text(fault), static_cast<unsigned long long>(number));
+    if (number == 0) return zeltra::frame::fault_text(fault);
+    static thread_local char text[80];
+    if (fault == Fault::memory_limit) {
+        snprintf(text, sizeof text, "decoding needs %llu MiB of memory, above the memory limit",
+                 static_cast<unsigned long long>(number));
+    } else {
+        snprintf(text, sizeof text, "%s %llu", zeltra::frame::fault_text(fault),
+                 static_cast<unsigned long long>(number));
+    }
     return text;
 }
 

@@ -52,7 +52,7 @@ typedef enum { ZELTRA_CONTINUE = 0, ZELTRA_END = 1 } zeltra_end_op;
 typedef struct zeltra_frame_options {
     int level;             /* 1..12, default 6 */
     uint32_t block_size;   /* 64 KiB .. 256 MiB, default 1 MiB */
-    unsigned threads;      /* 0: one per core (the default), 1: none besides the caller */
+    unsigned threads;      /* 0: one per usable CPU (the default), 1: none besides the caller */
     uint64_t content_size; /* written into the header, and then enforced; default unknown */
 } zeltra_frame_options;
 
@@ -87,12 +87,34 @@ ZELTRA_FRAME_API void zeltra_encoder_free(zeltra_encoder* e);
 
 typedef struct zeltra_decoder zeltra_decoder;
 
-/* A new decoder of a .zlt stream. threads: 0 for one per core, 1 for none
+/* The memory a new decoder may take for blocks: 1 GiB, enough for every
+ * frame that the zeltra tool writes (blocks of up to 256 MiB) on any number
+ * of threads, and two or more such blocks at a time when they are stored
+ * raw or compress well. */
+#define ZELTRA_DEFAULT_MEMORY_LIMIT ((uint64_t)1 << 30)
+
+/* A new decoder of a .zlt stream. threads: 0 for one per CPU that the
+ * process may use (its affinity mask and cgroup CPU quota), 1 for none
  * besides the caller. Frames whose block size is above max_block_size are
  * refused before anything is taken for their blocks (0, or anything above
  * the format's 256 MiB, means 256 MiB; below 64 KiB, which no frame could
- * meet, gives NULL). */
+ * meet, gives NULL). Its memory limit starts at ZELTRA_DEFAULT_MEMORY_LIMIT.
+ *
+ * Memory follows what the input proves: a block's buffers grow with the
+ * bytes that arrive, and its content is given memory only once its tokens
+ * have shown that they make the size it claims, so a forged or cut stream
+ * costs no more than its own bytes. */
 ZELTRA_FRAME_API zeltra_decoder* zeltra_decoder_create(unsigned threads, uint32_t max_block_size);
+
+/* Sets the memory that the blocks in flight may take, in bytes; 0 for no
+ * limit. A block is counted at the most it may take: 1.5 times its stored
+ * length, plus the frame's block size when it is compressed. Blocks wait
+ * while they would pass the limit, so fewer are decoded at once; a frame
+ * whose blocks cannot fit one at a time fails with "memory limit exceeded"
+ * (zeltra_error_string then tells the MiB needed), before its first block
+ * when its block size alone is above the limit. Applies to the frames whose
+ * header comes after the call. Returns 0, or an error for a null d. */
+ZELTRA_FRAME_API size_t zeltra_decoder_set_memory_limit(zeltra_decoder* d, uint64_t bytes);
 
 /* Takes any cut of a .zlt stream, frames back to back included, and writes
  * the content to out. Returns 0 when the frames seen so far are complete,
@@ -124,14 +146,14 @@ ZELTRA_FRAME_API const char* zeltra_error_string(size_t code);
 ZELTRA_FRAME_API size_t zeltra_frame_bound(uint64_t content_size, uint32_t block_size);
 
 /* Compresses size bytes into one frame with the content size and the default
- * block size, on all cores; the same bytes as the zeltra tool writes for a
+ * block size, on all usable CPUs; the same bytes as the zeltra tool writes for a
  * file. Returns the frame's length or an error ("output buffer too small"
  * when capacity is below what it needs; zeltra_frame_bound is always
  * enough). */
 ZELTRA_FRAME_API size_t zeltra_frame_compress(void* dst, size_t capacity, const void* src, size_t size, int level);
 
-/* Decodes every frame of the size bytes at src, on all cores. Returns the
- * content's length or an error. */
+/* Decodes every frame of the size bytes at src, on all usable CPUs, within
+ * the default memory limit. Returns the content's length or an error. */
 ZELTRA_FRAME_API size_t zeltra_frame_decompress(void* dst, size_t capacity, const void* src, size_t size);
 
 /* The content size in the header at src: ZELTRA_CONTENT_SIZE_UNKNOWN when the
