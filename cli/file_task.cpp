@@ -132,7 +132,8 @@ Outcome run_frame_code(const Options& options, Input& input, int output, Progres
     case Mode::list:
         return list_stream(input.descriptor());
     default:
-        return decompress_stream(input.descriptor(), output, options.threads, report);
+        return decompress_stream(input.descriptor(), output, DecompressSettings{options.threads, options.memory_limit},
+                                 report);
     }
 }
 

@@ -19,8 +19,11 @@ using frame::FaultDetail;
 // Input and output go through buffers of this size.
 constexpr std::size_t kChunkSize = 1u << 20;
 
-std::string message(const FaultDetail& fault) {
+std::string message(const FaultDetail& fault, std::uint64_t memory_limit = 0) {
     switch (fault.fault) {
+    case Fault::memory_limit:
+        return "decoding needs " + std::to_string(fault.value) + " MiB of memory; the limit is " +
+               std::to_string(memory_limit >> 20) + " MiB (--memory=SIZE raises it)";
     case Fault::damaged_block:
         return "damaged block " + std::to_string(fault.block.number) + " at byte " + std::to_string(fault.block.offset);
     case Fault::unsupported_version:
@@ -33,7 +36,9 @@ std::string message(const FaultDetail& fault) {
     }
 }
 
-[[noreturn]] void throw_fault(const FaultDetail& fault) { throw std::runtime_error(message(fault)); }
+[[noreturn]] void throw_fault(const FaultDetail& fault, std::uint64_t memory_limit = 0) {
+    throw std::runtime_error(message(fault, memory_limit));
+}
 
 struct Chunk {
     Chunk() : bytes(new std::uint8_t[kChunkSize]) {}
@@ -76,8 +81,9 @@ Outcome compress_stream(int input, int output, const CompressSettings& settings,
     return outcome;
 }
 
-Outcome decompress_stream(int input, int output, unsigned threads, const ProgressFunction& progress) {
-    frame::FrameDecoder decoder(threads, frame::kMaxBlockSize);
+Outcome decompress_stream(int input, int output, const DecompressSettings& settings,
+                          const ProgressFunction& progress) {
+    frame::FrameDecoder decoder(settings.threads, frame::kMaxBlockSize, settings.memory_limit);
     Chunk read_buffer, write_buffer;
     zeltra_in_buffer in{read_buffer.bytes.get(), 0, 0};
     bool at_end = false;
@@ -89,7 +95,7 @@ Outcome decompress_stream(int input, int output, unsigned threads, const Progres
         const frame::StreamStatus status = decoder.decompress(out, last ? nullptr : &in);
         if (output >= 0) write_fully(output, write_buffer.bytes.get(), out.pos);
         outcome.content += out.pos;
-        if (status.fault != Fault::none) throw_fault(decoder.fault());
+        if (status.fault != Fault::none) throw_fault(decoder.fault(), decoder.memory_limit());
         if (progress) progress(outcome.content, decoder.stream_bytes());
         if (last && status.hint == 0) break;
     }

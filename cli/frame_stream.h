@@ -24,7 +24,7 @@ using ProgressFunction = std::function<void(std::uint64_t content, std::uint64_t
 struct CompressSettings {
     int level;
     std::uint32_t block_size;
-    unsigned threads;  // 0: one per core
+    unsigned threads;  // 0: one per usable CPU
 };
 
 // Reads the input to its end and writes one frame; content_size, when
@@ -32,9 +32,15 @@ struct CompressSettings {
 Outcome compress_stream(int input, int output, const CompressSettings& settings,
                         std::optional<std::uint64_t> content_size, const ProgressFunction& progress);
 
+struct DecompressSettings {
+    unsigned threads;            // 0: one per usable CPU
+    std::uint64_t memory_limit;  // for the blocks in flight; 0: none
+};
+
 // Decodes every frame of the input to output, or only checks them when
 // output is -1.
-Outcome decompress_stream(int input, int output, unsigned threads, const ProgressFunction& progress);
+Outcome decompress_stream(int input, int output, const DecompressSettings& settings,
+                          const ProgressFunction& progress);
 
 // Walks the frames without decoding, checking their structure.
 Outcome list_stream(int input);

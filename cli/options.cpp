@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,8 @@ const option kLongOptions[] = {
     {"stdout", no_argument, nullptr, 'c'},         {"output", required_argument, nullptr, 'o'},
     {"keep", no_argument, nullptr, 'k'},           {"rm", no_argument, nullptr, kRemove},
     {"force", no_argument, nullptr, 'f'},          {"threads", required_argument, nullptr, 'T'},
-    {"block-size", required_argument, nullptr, 'B'}, {"quiet", no_argument, nullptr, 'q'},
+    {"block-size", required_argument, nullptr, 'B'}, {"memory", required_argument, nullptr, 'M'},
+    {"quiet", no_argument, nullptr, 'q'},
     {"verbose", no_argument, nullptr, 'v'},        {"progress", no_argument, nullptr, kProgress},
     {"no-progress", no_argument, nullptr, kNoProgress}, {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0}};
@@ -25,7 +27,7 @@ const option kLongOptions[] = {
 // '+' stops at the first operand, which the loop below takes itself: getopt
 // then never reorders the arguments, and optind moves exactly when an
 // argument is used up. ':' tells a missing argument from an unknown option.
-const char kShortOptions[] = "+:0123456789zdtlco:kfT:B:qvhV";
+const char kShortOptions[] = "+:0123456789zdtlco:kfT:B:M:qvhV";
 
 bool report(const std::string& reason) {
     std::fprintf(stderr, "zeltra: %s\nTry 'zeltra --help' for more information.\n", reason.c_str());
@@ -53,22 +55,36 @@ bool invoked_as_unzeltra(const char* argv0) {
 
 }  // namespace
 
-std::optional<std::uint32_t> parse_block_size(const std::string& text) {
+namespace {
+
+// A number of bytes with an optional suffix, K = 2^10 up to the largest
+// suffix in suffixes ("KM" or "KMG", either case); nothing above 2^50.
+std::optional<std::uint64_t> parse_size(const std::string& text, const char* suffixes) {
     std::size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-    if (digits == 0 || digits > 10) return std::nullopt;
+    if (digits == 0 || digits > 15) return std::nullopt;
     std::uint64_t value = std::stoull(text.substr(0, digits));
     const std::string suffix = text.substr(digits);
-    if (suffix == "K" || suffix == "k") {
-        value <<= 10;
-    } else if (suffix == "M" || suffix == "m") {
-        value <<= 20;
-    } else if (!suffix.empty()) {
-        return std::nullopt;
+    if (suffix.size() > 1) return std::nullopt;
+    int shift = 0;
+    if (suffix.size() == 1) {
+        const char* const found = std::strchr(suffixes, std::toupper(static_cast<unsigned char>(suffix[0])));
+        if (found == nullptr) return std::nullopt;
+        shift = 10 * static_cast<int>(found - suffixes + 1);
     }
-    if (value < frame::kMinBlockSize || value > frame::kMaxBlockSize) return std::nullopt;
-    return static_cast<std::uint32_t>(value);
+    if (value > (std::uint64_t{1} << 50) >> shift) return std::nullopt;
+    return value << shift;
 }
+
+}  // namespace
+
+std::optional<std::uint32_t> parse_block_size(const std::string& text) {
+    const std::optional<std::uint64_t> value = parse_size(text, "KM");
+    if (!value || *value < frame::kMinBlockSize || *value > frame::kMaxBlockSize) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
+}
+
+std::optional<std::uint64_t> parse_memory_size(const std::string& text) { return parse_size(text, "KMG"); }
 
 std::optional<Options> parse_command_line(int argc, char** argv) {
     Options options;
@@ -118,6 +134,12 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
             const std::optional<std::uint32_t> size = parse_block_size(optarg);
             if (!size) return report(std::string("invalid block size '") + optarg + "' (64K to 256M)"), std::nullopt;
             options.block_size = *size;
+            break;
+        }
+        case 'M': {
+            const std::optional<std::uint64_t> size = parse_memory_size(optarg);
+            if (!size) return report(std::string("invalid memory size '") + optarg + "' (bytes, K, M or G; 0 for no limit)"), std::nullopt;
+            options.memory_limit = *size;
             break;
         }
         case 'q': options.verbosity = 0; break;

@@ -12,6 +12,8 @@
 namespace zeltra::cli {
 
 enum class Mode { compress, decompress, test, list };
+
+inline constexpr std::uint64_t kDefaultMemoryLimit = std::uint64_t{1} << 30;
 enum class Progress { automatic, on, off };
 
 struct Options {
@@ -23,6 +25,7 @@ struct Options {
     bool force = false;
     unsigned threads = 0;
     std::uint32_t block_size = frame::kDefaultBlockSize;
+    std::uint64_t memory_limit = kDefaultMemoryLimit;  // for decoding; 0: none
     int verbosity = 1;  // 0 quiet, 1 normal, 2 verbose
     Progress progress = Progress::automatic;
     bool help = false;
@@ -36,5 +39,9 @@ std::optional<Options> parse_command_line(int argc, char** argv);
 
 // Parses a block size: a number of bytes with an optional K or M suffix.
 std::optional<std::uint32_t> parse_block_size(const std::string& text);
+
+// Parses a memory size: a number of bytes with an optional K, M or G suffix
+// (powers of 1024).
+std::optional<std::uint64_t> parse_memory_size(const std::string& text);
 
 }  // namespace zeltra::cli

@@ -1,0 +1,109 @@
+// What the frame decoder takes from the heap for forged streams and for a
+// frame that truly expands to much: every operator new of this program is
+// counted (the library allocates nothing else), so memory obtained shows
+// whether or not it is ever touched.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <zeltra_frame.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "support/forged_frames.h"
+
+namespace {
+
+std::atomic<std::size_t> heap_in_use{0};
+std::atomic<std::size_t> heap_peak{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* const p = std::malloc(size != 0 ? size : 1);
+    if (p == nullptr) throw std::bad_alloc();
+    const std::size_t now = heap_in_use += malloc_usable_size(p);
+    std::size_t peak = heap_peak.load();
+    while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept {
+    if (p == nullptr) return;
+    heap_in_use -= malloc_usable_size(p);
+    std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace zeltra::frame_test {
+namespace {
+
+constexpr std::size_t kMiB = 1u << 20;
+
+struct Decoding {
+    std::uint64_t content = 0;
+    std::string error;
+    std::size_t peak = 0;  // heap obtained at most during the run, beyond what it began with
+};
+
+// Decodes stream whole through a buffer of 1 MiB, counting the content.
+Decoding decode_counting(const Bytes& stream, unsigned threads, std::uint64_t memory_limit) {
+    Bytes room(kMiB);
+    const std::size_t before = heap_in_use.load();
+    heap_peak = before;
+    zeltra_decoder* const d = zeltra_decoder_create(threads, 0);
+    if (memory_limit != ZELTRA_DEFAULT_MEMORY_LIMIT) zeltra_decoder_set_memory_limit(d, memory_limit);
+    zeltra_in_buffer in{stream.data(), stream.size(), 0};
+    Decoding run;
+    for (;;) {
+        zeltra_out_buffer out{room.data(), room.size(), 0};
+        const std::size_t r = zeltra_decoder_decompress(d, &out, in.pos < in.size ? &in : nullptr);
+        run.content += out.pos;
+        if (zeltra_is_error(r)) {
+            run.error = zeltra_error_string(r);
+            break;
+        }
+        if (r == 0 && in.pos == in.size) break;
+    }
+    zeltra_decoder_free(d);
+    run.peak = heap_peak.load() - before;
+    return run;
+}
+
+TEST(FrameMemory, ForgedStreamsFailAndTakeAFewMiBAtMost) {
+    for (const ForgedStream& forged : forged_streams()) {
+        for (unsigned threads : {1u, 0u}) {
+            SCOPED_TRACE(forged.name + ", threads " + std::to_string(threads));
+            const Decoding run = decode_counting(forged.bytes, threads, ZELTRA_DEFAULT_MEMORY_LIMIT);
+            EXPECT_EQ(run.error, forged.error);
+            EXPECT_LE(run.peak, 4 * kMiB);
+        }
+    }
+}
+
+TEST(FrameMemory, ZerosInLargeBlocksDecodeWithinTheLimit) {
+    // 1 GiB in blocks of 256 MiB: a few blocks at a time within the default
+    // limit, one at a time within 300 MiB, none within less than a block.
+    const Bytes frame = zeros_frame(frame::kMaxBlockSize, 4);
+    EXPECT_LT(frame.size(), 200u);
+    for (const std::uint64_t limit : {std::uint64_t{ZELTRA_DEFAULT_MEMORY_LIMIT}, std::uint64_t{300 * kMiB}}) {
+        SCOPED_TRACE("limit " + std::to_string(limit >> 20) + " MiB");
+        const Decoding run = decode_counting(frame, 0, limit);
+        EXPECT_EQ(run.error, "");
+        EXPECT_EQ(run.content, 4ull * frame::kMaxBlockSize);
+        EXPECT_LE(run.peak, limit);
+    }
+    const Decoding refused = decode_counting(frame, 0, 200 * kMiB);
+    EXPECT_EQ(refused.error, "decoding needs 256 MiB of memory, above the memory limit");
+    EXPECT_EQ(refused.content, 0u);
+    EXPECT_LE(refused.peak, 2 * kMiB);
+}
+
+}  // namespace
+}  // namespace zeltra::frame_test
