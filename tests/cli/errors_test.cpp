@@ -93,6 +93,8 @@ TEST_F(Errors, BadCommandLinesExitTwoAndTouchNothing) {
         {{"-B", "63K", path("a")}, "zeltra: invalid block size '63K' (64K to 256M)"},
         {{"-B", "257M", path("a")}, "zeltra: invalid block size '257M' (64K to 256M)"},
         {{"-B", "1G", path("a")}, "zeltra: invalid block size '1G' (64K to 256M)"},
+        {{"-M", "1T", path("a")}, "zeltra: invalid memory size '1T' (bytes, K, M or G; 0 for no limit)"},
+        {{"--memory=64MB", path("a")}, "zeltra: invalid memory size '64MB' (bytes, K, M or G; 0 for no limit)"},
         {{"-o", path("c"), path("a"), path("b")}, "zeltra: --output takes a single input"},
     };
     for (const auto& c : cases) {
