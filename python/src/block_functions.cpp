@@ -53,6 +53,9 @@ PyObject* decompress_block(PyObject*, PyObject* args, PyObject* kwargs) {
     }
     if (!looks_like_block(block)) return raise_error("not a zeltra block");
     const std::uint32_t size = zeltra_get_uncompressed_size(block.data());
+    // Memory for the size the header claims only once the tokens make it.
+    const std::uint32_t made = without_gil([&] { return zeltra_decoded_size(block.data(), block_length(block)); });
+    if (made != size) return raise_error("damaged block");
     OutputBytes data;
     if (!data.reserve(size)) return nullptr;
     const std::uint32_t decoded = without_gil([&] {
@@ -98,7 +101,9 @@ PyMethodDef block_methods[] = {
      "decompress_block(block)\n--\n\n"
      "Decode one block from any source with the bounded decoder, which never\n"
      "reads or writes outside its buffers, and check its checksum. Bytes after\n"
-     "the block's end are not read. Raises ZeltraError for anything else."},
+     "the block's end are not read. Memory for the size its header claims is\n"
+     "taken only once its tokens have shown that they make it. Raises\n"
+     "ZeltraError for anything else."},
     {"block_uncompressed_size", as_method(block_uncompressed_size), METH_VARARGS | METH_KEYWORDS,
      "block_uncompressed_size(block)\n--\n\n"
      "The uncompressed size that the block's header gives; checks nothing else."},

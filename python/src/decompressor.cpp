@@ -29,25 +29,28 @@ struct DecompressorObject {
 DecompressorObject* as_decompressor(PyObject* self) { return reinterpret_cast<DecompressorObject*>(self); }
 
 PyObject* decompressor_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"max_block_size", nullptr};
+    static const char* keywords[] = {"max_block_size", "memory_limit", nullptr};
     PyObject* max_block_size = Py_None;
-    std::uint32_t limit = 0;  // any block size the format allows
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$O:ZeltraDecompressor", keyword_list(keywords),
-                                     &max_block_size) ||
-        !parse_size(max_block_size, "max_block_size", kMinBlockSize, UINT32_MAX, &limit)) {
+    PyObject* memory_limit = Py_None;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$OO:ZeltraDecompressor", keyword_list(keywords),
+                                     &max_block_size, &memory_limit)) {
         return nullptr;
     }
+    // On the calling thread: each call does all it can before it returns.
+    zeltra_decoder* const decoder = make_decoder(1, max_block_size, memory_limit);
+    if (decoder == nullptr) return nullptr;
     PyObject* const self = type->tp_alloc(type, 0);
-    if (self == nullptr) return nullptr;
+    if (self == nullptr) {
+        zeltra_decoder_free(decoder);
+        return nullptr;
+    }
     DecompressorObject* const decompressor = as_decompressor(self);
+    decompressor->decoder = decoder;
     decompressor->needs_input = 1;
     decompressor->hint = 1;
     decompressor->unused_data = PyBytes_FromStringAndSize(nullptr, 0);
     decompressor->lock = PyThread_allocate_lock();
-    // On the calling thread: each call does all it can before it returns.
-    decompressor->decoder = zeltra_decoder_create(1, limit);
-    if (decompressor->unused_data == nullptr || decompressor->lock == nullptr ||
-        decompressor->decoder == nullptr) {
+    if (decompressor->unused_data == nullptr || decompressor->lock == nullptr) {
         Py_DECREF(self);
         return PyErr_NoMemory();
     }
@@ -166,13 +169,16 @@ PyMemberDef decompressor_members[] = {
     {nullptr, 0, 0, 0, nullptr}};
 
 constexpr const char kDecompressorDoc[] =
-    "ZeltraDecompressor(*, max_block_size=None)\n--\n\n"
+    "ZeltraDecompressor(*, max_block_size=None, memory_limit=None)\n--\n\n"
     "Decompress one .zlt frame given in pieces of any size, on the calling\n"
     "thread. A frame whose block size is above max_block_size (None: the\n"
     "format's 256 MiB) raises ZeltraError before memory is taken for it.\n"
-    "Memory stays at about two blocks. For a stream of several frames, start\n"
-    "a new decompressor with unused_data. Threads may share it: their\n"
-    "calls take turns.";
+    "Memory stays at about one block, and follows what the data proves: a\n"
+    "forged or cut frame costs no more than its own bytes. A block that\n"
+    "needs more than memory_limit bytes (None: 1 GiB, enough for any frame\n"
+    "the zeltra tool writes; 0: no limit) raises ZeltraError. For a stream\n"
+    "of several frames, start a new decompressor with unused_data. Threads\n"
+    "may share it: their calls take turns.";
 
 PyType_Slot decompressor_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(decompressor_new)},

@@ -1,6 +1,7 @@
 #include "frame_errors.h"
 
 #include <cstring>
+#include <string>
 
 #include "errors.h"
 #include "zeltra_frame.h"
@@ -13,6 +14,10 @@ PyObject* raise_frame_error(std::size_t code) {
     if (std::strcmp(reason, "cannot start a thread") == 0) {
         PyErr_SetString(PyExc_RuntimeError, reason);
         return nullptr;
+    }
+    // The library names no argument; here it is memory_limit.
+    if (std::strncmp(reason, "decoding needs ", 15) == 0) {
+        return raise_error((std::string(reason) + " (memory_limit raises it)").c_str());
     }
     return raise_error(reason);
 }

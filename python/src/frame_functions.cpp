@@ -48,16 +48,19 @@ PyObject* compress(PyObject*, PyObject* args, PyObject* kwargs) {
 }
 
 PyObject* decompress(PyObject*, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"data", nullptr};
+    static const char* keywords[] = {"data", "max_block_size", "memory_limit", nullptr};
     InputBuffer data;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "y*:decompress", keyword_list(keywords), data.view())) {
+    PyObject* max_block_size = Py_None;
+    PyObject* memory_limit = Py_None;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "y*|$OO:decompress", keyword_list(keywords), data.view(),
+                                     &max_block_size, &memory_limit)) {
         return nullptr;
     }
     const std::uint64_t declared = zeltra_frame_content_size(data.data(), data.size());
     const std::uint64_t guess = std::uint64_t{data.size()} * kFirstRatio + kFirstExtra;
     const auto first_output = static_cast<std::size_t>(std::min(declared, guess));
-    const Decoder decoder(zeltra_decoder_create(0, 0));
-    if (decoder == nullptr) return PyErr_NoMemory();
+    const Decoder decoder(make_decoder(0, max_block_size, memory_limit));
+    if (decoder == nullptr) return nullptr;
     StreamOutput content;
     zeltra_in_buffer in{data.data(), data.size(), 0};
     if (!content.make_room(first_output) || !run_decoder_to_end(decoder.get(), in, content)) return nullptr;
@@ -69,13 +72,16 @@ PyMethodDef frame_methods[] = {
      "compress(data, level=6, *, threads=0, block_size=None)\n--\n\n"
      "Compress data into one .zlt frame, with its size in the header: the same\n"
      "bytes as `zeltra -LEVEL` writes for a file of data. level is 1 to 12;\n"
-     "threads is the number of worker threads (0: one per core); block_size\n"
+     "threads is the number of worker threads (0: one per usable CPU); block_size\n"
      "is 65536 to 268435456 bytes (None: 1 MiB)."},
     {"decompress", as_method(decompress), METH_VARARGS | METH_KEYWORDS,
-     "decompress(data)\n--\n\n"
-     "Decompress every .zlt frame in data, one after another, on all cores.\n"
-     "Raises ZeltraError for damaged, cut or foreign data and for bytes after\n"
-     "the last frame."},
+     "decompress(data, *, max_block_size=None, memory_limit=None)\n--\n\n"
+     "Decompress every .zlt frame in data, one after another, on all usable\n"
+     "CPUs. Raises ZeltraError for damaged, cut or foreign data, for bytes\n"
+     "after the last frame, for a frame whose block size is above\n"
+     "max_block_size (None: 256 MiB), and when the blocks would need more\n"
+     "than memory_limit bytes even one at a time (None: 1 GiB; 0: no limit);\n"
+     "fewer blocks are decoded at once before that."},
     {nullptr, nullptr, 0, nullptr}};
 
 }  // namespace

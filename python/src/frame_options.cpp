@@ -9,11 +9,41 @@ bool make_frame_options(int level, int threads, PyObject* block_size, zeltra_fra
     if (!check_level(level)) return false;
     options->level = level;
     if (threads < 0) {
-        PyErr_Format(PyExc_ValueError, "threads must be 0 (one per core) or more, not %d", threads);
+        PyErr_Format(PyExc_ValueError, "threads must be 0 (one per usable CPU) or more, not %d", threads);
         return false;
     }
     options->threads = static_cast<unsigned>(threads);
     return parse_size(block_size, "block_size", kMinBlockSize, kMaxBlockSize, &options->block_size);
+}
+
+}  // namespace zeltra::python
+
+namespace zeltra::python {
+
+zeltra_decoder* make_decoder(unsigned threads, PyObject* max_block_size, PyObject* memory_limit) {
+    std::uint32_t largest = 0;  // any block size the format allows
+    if (!parse_size(max_block_size, "max_block_size", kMinBlockSize, UINT32_MAX, &largest)) return nullptr;
+    unsigned long long limit = ZELTRA_DEFAULT_MEMORY_LIMIT;
+    if (memory_limit != Py_None) {
+        if (!PyLong_Check(memory_limit)) {
+            PyErr_Format(PyExc_TypeError, "memory_limit must be None or an int, not %.100s",
+                         Py_TYPE(memory_limit)->tp_name);
+            return nullptr;
+        }
+        limit = PyLong_AsUnsignedLongLong(memory_limit);
+        if (limit == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+            PyErr_Clear();
+            PyErr_SetString(PyExc_ValueError, "memory_limit must be None or 0 (no limit) or more bytes");
+            return nullptr;
+        }
+    }
+    zeltra_decoder* const decoder = zeltra_decoder_create(threads, largest);
+    if (decoder == nullptr) {
+        PyErr_NoMemory();
+        return nullptr;
+    }
+    zeltra_decoder_set_memory_limit(decoder, limit);
+    return decoder;
 }
 
 }  // namespace zeltra::python

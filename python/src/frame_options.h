@@ -16,4 +16,10 @@ inline constexpr unsigned long kMaxBlockSize = 256ul << 20;
 // block_size is None or an int. False with ValueError or TypeError set.
 bool make_frame_options(int level, int threads, PyObject* block_size, zeltra_frame_options* options);
 
+// A decoder on threads threads (0: one per usable CPU) for frames of at
+// most max_block_size and within memory_limit, each None or an int (None:
+// 256 MiB, and ZELTRA_DEFAULT_MEMORY_LIMIT; a memory_limit of 0: none).
+// Null with an exception set.
+zeltra_decoder* make_decoder(unsigned threads, PyObject* max_block_size, PyObject* memory_limit);
+
 }  // namespace zeltra::python

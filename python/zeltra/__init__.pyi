@@ -11,7 +11,9 @@ def library_version() -> str: ...
 def compress(
     data: ReadableBuffer, level: int = 6, *, threads: int = 0, block_size: int | None = None
 ) -> bytes: ...
-def decompress(data: ReadableBuffer) -> bytes: ...
+def decompress(
+    data: ReadableBuffer, *, max_block_size: int | None = None, memory_limit: int | None = None
+) -> bytes: ...
 
 class ZeltraCompressor:
     def __init__(self, level: int = 6, *, threads: int = 0, block_size: int | None = None) -> None: ...
@@ -19,7 +21,7 @@ class ZeltraCompressor:
     def flush(self) -> bytes: ...
 
 class ZeltraDecompressor:
-    def __init__(self, *, max_block_size: int | None = None) -> None: ...
+    def __init__(self, *, max_block_size: int | None = None, memory_limit: int | None = None) -> None: ...
     def decompress(self, data: ReadableBuffer, max_length: int = -1) -> bytes: ...
     @property
     def eof(self) -> bool: ...
@@ -35,7 +37,14 @@ _File = StrOrBytesPath | IO[bytes]
 
 class ZeltraFile(io.BufferedIOBase):
     def __init__(
-        self, file: _File, mode: _ReadBinaryMode | _WriteBinaryMode = "r", *, level: int = 6, threads: int = 0
+        self,
+        file: _File,
+        mode: _ReadBinaryMode | _WriteBinaryMode = "r",
+        *,
+        level: int = 6,
+        threads: int = 0,
+        max_block_size: int | None = None,
+        memory_limit: int | None = None,
     ) -> None: ...
     def __enter__(self) -> ZeltraFile: ...
     def peek(self, size: int = -1) -> bytes: ...
@@ -52,6 +61,8 @@ def open(
     level: int = 6,
     *,
     threads: int = 0,
+    max_block_size: int | None = None,
+    memory_limit: int | None = None,
     encoding: None = None,
     errors: None = None,
     newline: None = None,
@@ -63,6 +74,8 @@ def open(
     level: int = 6,
     *,
     threads: int = 0,
+    max_block_size: int | None = None,
+    memory_limit: int | None = None,
     encoding: str | None = None,
     errors: str | None = None,
     newline: str | None = None,

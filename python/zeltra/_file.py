@@ -27,7 +27,10 @@ class ZeltraFile(BaseStream):
     frame after those in the file; each with "b" or not. Reading decodes
     every frame of the stream in turn; writing makes one frame, finished by
     close(), compressed at level (1 to 12) on threads worker threads (0: one
-    per core).
+    per usable CPU). Reading refuses frames whose block size is above
+    max_block_size (None: 256 MiB) and blocks that need more than
+    memory_limit bytes (None: 1 GiB, enough for any frame the zeltra tool
+    writes; 0: no limit), as ZeltraDecompressor does.
 
     Memory stays bounded whatever the stream's length: a few blocks. In read
     mode the file is seekable when the underlying file is: forward seeks
@@ -36,7 +39,7 @@ class ZeltraFile(BaseStream):
     trailing bytes raise ZeltraError.
     """
 
-    def __init__(self, file, mode="r", *, level=_DEFAULT_LEVEL, threads=0):
+    def __init__(self, file, mode="r", *, level=_DEFAULT_LEVEL, threads=0, max_block_size=None, memory_limit=None):
         self._fp = None
         self._close_fp = False
         self._mode = _MODE_CLOSED
@@ -61,7 +64,13 @@ class ZeltraFile(BaseStream):
         if self._mode == _MODE_READ:
             # Each frame gets a decompressor of its own; bytes after a frame
             # that do not begin another raise ZeltraError.
-            raw = DecompressReader(self._fp, ZeltraDecompressor, trailing_error=())
+            raw = DecompressReader(
+                self._fp,
+                ZeltraDecompressor,
+                trailing_error=(),
+                max_block_size=max_block_size,
+                memory_limit=memory_limit,
+            )
             self._buffer = io.BufferedReader(raw)
 
     def close(self):
@@ -166,14 +175,26 @@ class ZeltraFile(BaseStream):
         return self._pos
 
 
-def open(file, mode="rb", level=_DEFAULT_LEVEL, *, threads=0, encoding=None, errors=None, newline=None):
+def open(
+    file,
+    mode="rb",
+    level=_DEFAULT_LEVEL,
+    *,
+    threads=0,
+    max_block_size=None,
+    memory_limit=None,
+    encoding=None,
+    errors=None,
+    newline=None,
+):
     """Open a .zlt file in binary or text mode.
 
     file is a path (str, bytes, os.PathLike) or a file object. mode is one of
     "r", "rb", "w", "wb", "x", "xb", "a", "ab" for a ZeltraFile, or "rt",
     "wt", "xt", "at" for an io.TextIOWrapper over one, with encoding, errors
     and newline as io.TextIOWrapper takes them (binary modes take none of
-    them). level (1 to 12) and threads (0: one per core) apply to writing.
+    them). level (1 to 12) and threads (0: one per usable CPU) apply to
+    writing, max_block_size and memory_limit to reading (see ZeltraFile).
     """
     if "t" in mode:
         if "b" in mode:
@@ -183,7 +204,14 @@ def open(file, mode="rb", level=_DEFAULT_LEVEL, *, threads=0, encoding=None, err
             if value is not None:
                 raise ValueError(f"argument '{name}' not supported in binary mode")
 
-    binary_file = ZeltraFile(file, mode.replace("t", ""), level=level, threads=threads)
+    binary_file = ZeltraFile(
+        file,
+        mode.replace("t", ""),
+        level=level,
+        threads=threads,
+        max_block_size=max_block_size,
+        memory_limit=memory_limit,
+    )
     if "t" in mode:
         return io.TextIOWrapper(binary_file, io.text_encoding(encoding), errors, newline)
     return binary_file
