@@ -11,9 +11,18 @@ EncodedBlock encode_block(const std::uint8_t* input, std::uint32_t size, int lev
     return {false, length};
 }
 
+// A block that claims at most this many times its stored length gets its
+// memory at once: the bytes that arrived prove that much, and text
+// compresses less. Above it, a walk over the tokens without stores (cheap
+// beside the copies of a block that expands so much) shows first that they
+// make the size claimed.
+constexpr std::uint32_t kProvenExpansion = 8;
+
 bool decode_block(const std::uint8_t* block, std::uint32_t stored_size, Buffer& output,
                   std::uint32_t content_size) {
-    if (decoded_size(block, stored_size) != content_size) return false;
+    if (content_size / kProvenExpansion > stored_size && decoded_size(block, stored_size) != content_size) {
+        return false;
+    }
     output.reserve(content_size);
     return decompress_bounded(block, stored_size, output.data(), content_size) == content_size;
 }

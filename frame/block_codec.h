@@ -18,9 +18,10 @@ struct EncodedBlock {
 EncodedBlock encode_block(const std::uint8_t* input, std::uint32_t size, int level, Buffer& output);
 
 // Decodes a compressed block of stored_size bytes that must give exactly
-// content_size bytes into output, obtained for them only once the block's
-// tokens have shown that they make that many; false when they do not, or
-// the block fails otherwise.
+// content_size bytes into output, obtained for them only once the block has
+// shown that it makes that many: by its length, when it claims at most 8
+// times as much, else by its tokens. False when it does not, or fails
+// otherwise.
 bool decode_block(const std::uint8_t* block, std::uint32_t stored_size, Buffer& output,
                   std::uint32_t content_size);
 

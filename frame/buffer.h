@@ -14,9 +14,13 @@ public:
     std::uint8_t* data() { return bytes_.get(); }
     const std::uint8_t* data() const { return bytes_.get(); }
 
-    // Makes room for at least size bytes; the contents are not kept.
+    std::size_t capacity() const { return capacity_; }
+
+    // Makes room for at least size bytes; the contents are not kept, and
+    // the old bytes go before the new ones come.
     void reserve(std::size_t size) {
         if (size <= capacity_) return;
+        release();
         bytes_.reset(new std::uint8_t[size]);
         capacity_ = size;
     }

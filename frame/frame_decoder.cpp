@@ -115,42 +115,56 @@ bool FrameDecoder::deliver(zeltra_out_buffer& out) {
     if (pending_.write_to(out) == 0) return false;
     if (pending_.size == 0) {
         delivering_ = false;
-        drop(workers_->wait_oldest());  // done already
+        settle(workers_->wait_oldest());  // done already
         workers_->release_oldest();
     }
     return true;
 }
 
-// Gives a block's memory back: the next block in its slot may need more or
-// much less.
-void FrameDecoder::drop(Job& job) {
-    job.payload.release();
-    job.content.release();
-    charged_ -= job.charge;
-    job.charge = 0;
+// Counts what a slot's buffers hold once its block is out, instead of what
+// the block was charged.
+void FrameDecoder::settle(Job& job) {
+    charged_ -= job.held;
+    job.held = job.payload.capacity() + job.content.capacity();
+    charged_ += job.held;
+}
+
+// Gives back the buffers of every slot that is not in flight.
+void FrameDecoder::free_idle_slots() {
+    workers_->for_each_free([this](Job& job) {
+        job.payload.release();
+        job.content.release();
+        charged_ -= job.held;
+        job.held = 0;
+    });
 }
 
 // Takes the block whose prefix the parser has read into the ring once its
-// charge fits beside those in flight; refuses it when it cannot fit even
-// alone. False when it has to wait (or was refused).
+// charge fits beside what the ring holds, first in buffers its slot kept,
+// then by freeing those of the idle slots; refuses it when it cannot fit
+// even alone. False when it has to wait (or was refused).
 bool FrameDecoder::admit_block() {
     const BlockInfo& block = parser_.block();
     const uint64_t charge = block_charge(block, parser_.header().block_size);
-    if (!fits_memory(charge)) {
-        if (workers_->empty()) fault_ = {Fault::memory_limit, block, mebibytes(charge)};
-        return false;
+    Job& slot = workers_->next_free();
+    if (!fits_memory(charge > slot.held ? charge - slot.held : 0)) {
+        free_idle_slots();
+        if (!fits_memory(charge)) {
+            if (workers_->empty()) fault_ = {Fault::memory_limit, block, mebibytes(charge)};
+            return false;
+        }
     }
     admitting_ = false;
-    filling_ = &workers_->next_free();
+    if (charge > slot.held) {
+        charged_ += charge - slot.held;
+        slot.held = charge;
+    }
+    filling_ = &slot;
     filling_->block = block;
-    filling_->charge = charge;
-    charged_ += charge;
     payload_size_ = 0;
     return true;
 }
 
-// Hands the next bytes of input to the parser, and the payloads it finds to
-// the workers.
 bool FrameDecoder::read_input(zeltra_in_buffer& in) {
     const uint8_t* data = static_cast<const uint8_t*>(in.src) + in.pos;
     size_t used = 0;
@@ -174,7 +188,7 @@ bool FrameDecoder::read_input(zeltra_in_buffer& in) {
         if (parser_.payload_left() == 0) {
             if (parser_.finish_block(filling_->payload.data()) != Fault::none) {
                 read_fault_ = stream_fault();
-                drop(*filling_);
+                settle(*filling_);
             } else {
                 filling_->block = parser_.block();
                 filling_->decoded = false;
@@ -213,6 +227,7 @@ void FrameDecoder::start_frame() {
     const WorkerPlan wanted = plan_workers(threads_, 2ull * header.block_size, blocks, memory_limit_);
     if (!workers_ || !(wanted == plan_)) {
         workers_.reset();
+        charged_ = 0;
         workers_ = std::make_unique<Workers>(wanted.threads, wanted.ring_length, decode_job<Job>);
         plan_ = wanted;
     }

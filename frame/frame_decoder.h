@@ -4,11 +4,13 @@
 // content size and XXH64 are checked at its end.
 //
 // Memory follows what the input proves: a block's payload buffer grows with
-// the bytes that arrive, and its content buffer is obtained once its tokens
-// have shown that they make the size it claims. Each block in flight is
-// charged what it may come to take (see block_charge); blocks wait while
-// their charges would pass the memory limit, and a block that cannot fit
-// even alone is refused.
+// the bytes that arrive, and its content buffer is obtained once the block
+// has shown that it makes the size it claims (decode_block). Each block in flight is
+// charged what it may come to take (see block_charge), each slot of the
+// ring that is not in flight what its buffers still hold (kept for the next
+// block, which then finds its memory already in place); blocks wait while
+// the total would pass the memory limit, and a block that cannot fit even
+// alone is refused.
 #pragma once
 
 #include <stddef.h>
@@ -61,7 +63,7 @@ private:
         BlockInfo block;
         Buffer payload;
         Buffer content;
-        uint64_t charge = 0;
+        uint64_t held = 0;  // counted against the limit for this slot
         bool decoded = false;
     };
     using Workers = OrderedWorkers<Job>;
@@ -71,7 +73,8 @@ private:
     bool read_input(zeltra_in_buffer& in);
     bool admit_block();
     bool fits_memory(uint64_t bytes) const;
-    void drop(Job& job);
+    void settle(Job& job);
+    void free_idle_slots();
     bool finish_frame();
     void start_frame();
     bool must_wait(const zeltra_in_buffer* in, bool took_input) const;
@@ -86,7 +89,7 @@ private:
     size_t payload_size_ = 0;
     bool admitting_ = false;  // the parser's block() waits for memory
     uint64_t memory_limit_;
-    uint64_t charged_ = 0;    // the charges of the blocks in flight
+    uint64_t charged_ = 0;    // the slots' held memory
     ContentHash hash_;
     // The oldest block's content while it goes out.
     PendingOutput pending_;

@@ -48,6 +48,12 @@ public:
 
     std::size_t in_flight() const { return in_flight_; }
 
+    // Calls f on every job that is not in flight.
+    template <class F>
+    void for_each_free(F f) {
+        for (std::size_t i = in_flight_; i < jobs_.size(); ++i) f(jobs_[(oldest_ + i) % jobs_.size()]);
+    }
+
     // Hands next_free() to the workers.
     void submit() {
         const std::size_t slot = (oldest_ + in_flight_) % jobs_.size();

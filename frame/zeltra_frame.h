@@ -101,9 +101,10 @@ typedef struct zeltra_decoder zeltra_decoder;
  * meet, gives NULL). Its memory limit starts at ZELTRA_DEFAULT_MEMORY_LIMIT.
  *
  * Memory follows what the input proves: a block's buffers grow with the
- * bytes that arrive, and its content is given memory only once its tokens
- * have shown that they make the size it claims, so a forged or cut stream
- * costs no more than its own bytes. */
+ * bytes that arrive, and its content is given memory only once the block
+ * has shown that it makes the size it claims (by its length when that is
+ * at least an eighth of the size, else by a walk over its tokens), so a
+ * forged or cut stream costs a few times its own bytes at most. */
 ZELTRA_FRAME_API zeltra_decoder* zeltra_decoder_create(unsigned threads, uint32_t max_block_size);
 
 /* Sets the memory that the blocks in flight may take, in bytes; 0 for no
