@@ -22,7 +22,7 @@ namespace zeltra::frame {
 struct EncoderSettings {
     int level;
     uint32_t block_size;
-    unsigned threads;  // 0: one per core, 1: none besides the caller
+    unsigned threads;  // 0: one per usable CPU, 1: none besides the caller
     bool has_content_size;
     uint64_t content_size;
 };
