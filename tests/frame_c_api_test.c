@@ -50,6 +50,9 @@ static int decompress_to(FILE* to, FILE* from) {
     unsigned char out_bytes[kPiece];
     size_t got;
     if (d == NULL) return 0;
+    /* Any limit lets this small frame through. */
+    if (zeltra_decoder_set_memory_limit(d, ZELTRA_DEFAULT_MEMORY_LIMIT / 2) != 0) return 0;
+    if (!zeltra_is_error(zeltra_decoder_set_memory_limit(NULL, 0))) return 0;
     do {
         zeltra_in_buffer in = {in_bytes, 0, 0};
         size_t result;
