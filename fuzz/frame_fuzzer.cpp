@@ -19,10 +19,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "support/frame_pieces.h"
+#include "support/replaced_new.h"
 
 namespace {
 
@@ -31,27 +31,8 @@ std::atomic<std::uint8_t> heap_fill{0xA5};
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-    void* const p = std::malloc(size != 0 ? size : 1);
-    if (p == nullptr) throw std::bad_alloc();
-    std::memset(p, heap_fill.load(std::memory_order_relaxed), size);
-    return p;
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void after_new(void* p, std::size_t size) { std::memset(p, heap_fill.load(std::memory_order_relaxed), size); }
+void before_delete(void*) {}
 
 namespace {
 

@@ -8,12 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "support/forged_frames.h"
+#include "support/replaced_new.h"
 
 namespace {
 
@@ -22,34 +21,13 @@ std::atomic<std::size_t> heap_peak{0};
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-    void* const p = std::malloc(size != 0 ? size : 1);
-    if (p == nullptr) throw std::bad_alloc();
+void after_new(void* p, std::size_t) {
     const std::size_t now = heap_in_use += malloc_usable_size(p);
     std::size_t peak = heap_peak.load();
     while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
     }
-    return p;
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept {
-    if (p == nullptr) return;
-    heap_in_use -= malloc_usable_size(p);
-    std::free(p);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void before_delete(void* p) { heap_in_use -= malloc_usable_size(p); }
 
 namespace zeltra::frame_test {
 namespace {
