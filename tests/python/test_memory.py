@@ -84,6 +84,9 @@ def forged_streams():
 
 FORGED = forged_streams()
 
+# A literal and an end marker under a header that claims 2000 MiB.
+FORGED_BLOCK = codec_block(2000 * MiB, WIDTH_8 + [(0b101100001, 9)] + END)
+
 
 def zeros_frame(blocks, block_size=LARGEST):
     """blocks blocks of block_size zeros; its checksum is not that of the content."""
@@ -131,13 +134,13 @@ SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
 @pytest.mark.skipif(SANITIZED, reason="the sanitizer's shadow memory needs the address space")
 def test_forged_streams_take_no_memory_for_their_claims():
     # In a process whose address space may grow by 128 MiB, half of what
-    # most streams claim, and that runs on one CPU (threads' stacks take
+    # most streams claim (and the block 2000 MiB), and that runs on one CPU (threads' stacks take
     # address space too): memory taken for a claim, touched or not, would
     # raise MemoryError in place of ZeltraError.
     script = f"""
 import os, resource, sys, zeltra
 sys.path.insert(0, {os.path.dirname(__file__)!r})
-from test_memory import FORGED, decompress_frame_by_frame
+from test_memory import FORGED, FORGED_BLOCK, decompress_frame_by_frame
 os.sched_setaffinity(0, [min(os.sched_getaffinity(0))])
 with open("/proc/self/statm") as f:
     pages = int(f.read().split()[0])
@@ -151,9 +154,21 @@ for name, (stream, reason) in FORGED.items():
             pass
         except MemoryError:
             sys.exit(name)
+try:
+    zeltra.decompress_block(FORGED_BLOCK)
+except zeltra.ZeltraError:
+    pass
+except MemoryError:
+    sys.exit("block claiming 2000 MiB")
 """
     result = subprocess.run([sys.executable, "-c", script], stderr=subprocess.PIPE, text=True)
     assert result.returncode == 0, result.stderr
+
+
+def test_forged_block_is_damaged():
+    with pytest.raises(zeltra.ZeltraError, match="damaged block"):
+        zeltra.decompress_block(FORGED_BLOCK)
+    assert zeltra.decompress_block(zeros_block(1000)) == bytes(1000)
 
 
 def test_memory_limit_below_one_block_is_refused_at_once_naming_the_argument():
