@@ -2,10 +2,12 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <system_error>
 
+#include "codec/zeltra.h"
 #include "frame/block_codec.h"
 
 namespace zeltra::frame {
@@ -214,12 +216,20 @@ void FrameDecoder::start_frame() {
     const FrameHeader& header = parser_.header();
     std::optional<uint64_t> blocks;
     if (header.has_content_size) blocks = block_count(header.content_size, header.block_size);
-    // A frame whose smallest block cannot fit is refused before any block.
-    const uint64_t smallest = header.has_content_size && header.content_size < header.block_size
-                                  ? header.content_size
-                                  : header.block_size;
-    if (smallest > memory_limit_) {
-        read_fault_ = {Fault::memory_limit, {}, mebibytes(smallest)};
+    // A frame whose least block cannot fit is refused before any block: a
+    // ZELTRA block of a header alone, or a raw block of all the content.
+    const uint64_t content = header.has_content_size && header.content_size < header.block_size
+                                 ? header.content_size
+                                 : header.block_size;
+    BlockInfo least_raw;
+    least_raw.raw = true;
+    least_raw.stored_size = static_cast<uint32_t>(content);
+    BlockInfo least_compressed;
+    least_compressed.stored_size = ZELTRA_BLOCK_HEADER_SIZE;
+    const uint64_t least = std::min(block_charge(least_raw, header.block_size),
+                                    block_charge(least_compressed, header.block_size));
+    if (content != 0 && least > memory_limit_) {
+        read_fault_ = {Fault::memory_limit, {}, mebibytes(least)};
         return;
     }
     // Slots for as many blocks of full charge as the limit allows; smaller

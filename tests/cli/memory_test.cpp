@@ -50,7 +50,7 @@ TEST_F(Memory, LimitDecidesHowManyLargeBlocksAndRefusesLessThanOne) {
         EXPECT_EQ(run.exit_code, 0) << limit << ": " << run.error;
     }
     const std::string refusal = "zeltra: " + path("zeros.zlt") +
-                                ": decoding needs 256 MiB of memory; the limit is 100 MiB (--memory=SIZE raises it)\n";
+                                ": decoding needs 257 MiB of memory; the limit is 100 MiB (--memory=SIZE raises it)\n";
     for (const char* limit : {"--memory=100M", "-M102400K"}) {
         const ToolRun run = zeltra({"-dc", limit, path("zeros.zlt")});
         EXPECT_EQ(run.exit_code, 1) << limit;

@@ -88,7 +88,7 @@ TEST(FrameMemory, ZerosInLargeBlocksDecodeWithinTheLimit) {
         EXPECT_LE(run.peak, limit);
     }
     const Decoding refused = decode_counting(frame, 0, 200 * kMiB);
-    EXPECT_EQ(refused.error, "decoding needs 256 MiB of memory, above the memory limit");
+    EXPECT_EQ(refused.error, "decoding needs 257 MiB of memory, above the memory limit");
     EXPECT_EQ(refused.content, 0u);
     EXPECT_LE(refused.peak, 2 * kMiB);
 }

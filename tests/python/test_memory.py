@@ -173,7 +173,7 @@ def test_forged_block_is_damaged():
 
 def test_memory_limit_below_one_block_is_refused_at_once_naming_the_argument():
     frame = zeros_frame(4)
-    message = r"decoding needs 256 MiB of memory, above the memory limit \(memory_limit raises it\)"
+    message = r"decoding needs 257 MiB of memory, above the memory limit \(memory_limit raises it\)"
     with pytest.raises(zeltra.ZeltraError, match=message):
         zeltra.decompress(frame, memory_limit=100 * MiB)
     with pytest.raises(zeltra.ZeltraError, match=message):
