@@ -30,10 +30,19 @@ class Refused(Exception):
         self.name = name
 
 
+def memory_size(text):
+    """--memory's SIZE in bytes: digits and an optional K, M or G (powers of 1024)."""
+    shift = {"K": 10, "M": 20, "G": 30}.get(text[-1:].upper(), 0)
+    digits = text[:-1] if shift else text
+    if not digits.isdigit() or not digits.isascii():
+        raise argparse.ArgumentTypeError(f"invalid memory size '{text}' (bytes, K, M or G; 0 for no limit)")
+    return int(digits) << shift
+
+
 def parse_arguments(argv):
     parser = argparse.ArgumentParser(
         prog="python3 -m zeltra",
-        usage="%(prog)s [-1 ... -12] [-z | -d | -t] [-c | -o FILE] [-k] [-f] [-T N] [FILE ...]",
+        usage="%(prog)s [-1 ... -12] [-z | -d | -t] [-c | -o FILE] [-k] [-f] [-T N] [-M SIZE] [FILE ...]",
         description="Compress FILEs to FILE.zlt, or decompress FILE.zlt to FILE, keeping the inputs. "
         "With no FILE, or when FILE is -, read standard input and write standard output. "
         "-1 ... -12 set the level (default 6).")
@@ -53,7 +62,9 @@ def parse_arguments(argv):
     parser.add_argument("-f", "--force", action="store_true",
                         help="overwrite existing outputs; write compressed data to a terminal")
     parser.add_argument("-T", "--threads", type=int, default=0, metavar="N",
-                        help="worker threads, 0 = one per core (default 0)")
+                        help="worker threads, 0 = one per usable CPU (default 0)")
+    parser.add_argument("-M", "--memory", type=memory_size, default=None, metavar="SIZE",
+                        help="memory for decoding blocks, with K/M/G suffixes (default 1G, 0 = no limit)")
     parser.add_argument("-V", "--version", action="version", version=f"%(prog)s {zeltra.__version__}")
     parser.add_argument("files", nargs="*", metavar="FILE")
     parser.set_defaults(level=6, mode="compress")
@@ -89,7 +100,7 @@ def convert(source, target, args):
             target.write(compressor.compress(piece))
         target.write(compressor.flush())
         return
-    with zeltra.open(source, "rb", threads=args.threads) as frames:
+    with zeltra.open(source, "rb", threads=args.threads, memory_limit=args.memory) as frames:
         while piece := frames.read(PIECE):
             if target is not None:
                 target.write(piece)
@@ -146,7 +157,8 @@ def main(argv=None):
         except Refused as error:
             name, reason = error.name or name, str(error)
         except zeltra.ZeltraError as error:
-            reason = str(error)
+            # The option that raises a memory limit is --memory here.
+            reason = str(error).replace("(memory_limit raises it)", "(--memory=SIZE raises it)")
         except EOFError:
             reason = "unexpected end of file"
         except OSError as error:

@@ -74,8 +74,20 @@ def test_refusals_leave_files_as_they_were(tmp_path):
     assert module(["-dc", "a.zlt"], cwd=tmp_path).stdout == data
 
 
+def test_memory_limit_as_the_tool_names_it(tmp_path):
+    from test_memory import zeros_frame
+
+    (tmp_path / "zeros.zlt").write_bytes(zeros_frame(4))
+    run = module(["-t", "-M", "100M", "zeros.zlt"], cwd=tmp_path)
+    assert (run.returncode, run.stderr.decode().strip()) == (
+        1,
+        "zeltra: zeros.zlt: decoding needs 257 MiB of memory, above the memory limit (--memory=SIZE raises it)",
+    )
+
+
 def test_command_line_errors():
     assert module(["-o", "out", "one", "two"]).returncode == 2
     assert module(["--no-such-option"]).returncode == 2
+    assert module(["-M", "1T", "-d", "x.zlt"]).returncode == 2
     version = module(["--version"])
     assert version.returncode == 0 and version.stdout.split()[-1].decode() == zeltra.__version__
