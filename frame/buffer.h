@@ -26,11 +26,12 @@ public:
     }
 
     // Makes room for at least size bytes, at most most, keeping the first
-    // kept: the capacity at least doubles, so that bytes arriving in small
-    // pieces are copied a few times in all.
+    // kept: the capacity doubles, so that bytes arriving in small pieces are
+    // copied a few times in all, and goes straight to most past half of it,
+    // so that the old and the new bytes never hold more than 1.5 times most.
     void grow(std::size_t size, std::size_t kept, std::size_t most) {
         if (size <= capacity_) return;
-        std::size_t capacity = capacity_ < most / 2 ? 2 * capacity_ : most;
+        std::size_t capacity = 2 * capacity_ > most / 2 ? most : 2 * capacity_;
         if (capacity < size) capacity = size;
         std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[capacity]);
         if (kept != 0) std::memcpy(bytes.get(), bytes_.get(), kept);
