@@ -1,35 +1,16 @@
 #include "wasm/src/block_walk.h"
 
-#include <cstddef>
-
-#include "codec/decode/decode_core.h"
 #include "codec/format/block_format.h"
 #include "codec/zeltra.h"
 
 namespace zeltra::wasm {
 
-namespace {
-
-// Lets the loop count its stores without making them.
-struct NoStores {
-    static constexpr bool kStores = false;
-    template <class Reader>
-    void before_store(std::size_t, std::size_t, const Reader&) {}
-};
-
-}  // namespace
-
 bool makes_its_size(const uint8_t* block, uint32_t block_size) {
     if (block_size < kBlockHeaderSize || !format::has_magic(block)) return false;
-    // The reader and the limit of zeltra_decompress_bounded, so that the
-    // walk refuses exactly the blocks it refuses.
     const std::uint32_t size = format::read_header(block).uncompressed_size;
-    format::BitReader<format::BlockWords> in(
-        format::BlockWords(block + kBlockHeaderSize, block + block_size));
-    NoStores stores;
-    const std::size_t written = decode::decode_tokens<true>(in, nullptr, size, stores);
-    // Here a size_t has 32 bits, so the failure's value is also a size.
-    return written != decode::kDecodeFailed && written == size;
+    // The walk's refusal is the one size it cannot report.
+    constexpr std::uint32_t kRefused = 0xFFFFFFFFu;
+    return size != kRefused && zeltra_decoded_size(block, block_size) == size;
 }
 
 }  // namespace zeltra::wasm
