@@ -34,11 +34,11 @@
 // values keep their low 32 bits; offsets and lengths wrap in 32-bit
 // arithmetic; offset 0 copies each byte onto itself. When Checked is true
 // each of these, and every read past the block or write past the output, is a
-// failure; every copy then reads only bytes this call has written, so what the
-// output held before never shows in the result. A gamma value too wide fails the block when the loop ends rather
-// than at its Match: the wrapped value it gives goes through the same checks
-// as any other, so decoding on stays inside the buffers, and no Match pays
-// for the test.
+// failure; every copy then reads only bytes this call has written, so what
+// the output held before never shows in the result. A gamma value too wide
+// fails the block when the loop ends rather than at its Match: the wrapped
+// value it gives goes through the same checks as any other, so decoding on
+// stays inside the buffers, and no Match pays for the test.
 #pragma once
 
 #include <cstddef>
