@@ -28,7 +28,7 @@ void write_fully(int descriptor, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const ssize_t put = ::write(descriptor, data, size);
         if (put < 0 && errno == EINTR) continue;
-        if (put < 0) throw_system_error();
+        if (put < 0) throw WriteError(std::strerror(errno));
         data += put;
         size -= static_cast<std::size_t>(put);
     }

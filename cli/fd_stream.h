@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 namespace zeltra::cli {
 
@@ -12,6 +13,13 @@ namespace zeltra::cli {
 // Reads up to size bytes; fewer only at the end of the input.
 std::size_t read_fully(int descriptor, std::uint8_t* buffer, std::size_t size);
 
+// A failed write, told apart from read errors so that the message can name
+// the output.
+struct WriteError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Throws WriteError.
 void write_fully(int descriptor, const std::uint8_t* data, std::size_t size);
 
 // Passes over up to size bytes, seeking in a regular file; returns how many

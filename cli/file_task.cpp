@@ -1,20 +1,21 @@
 #include "cli/file_task.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <stdexcept>
-#include <cstring>
 
+#include "cli/benchmark.h"
 #include "cli/fd_stream.h"
 #include "cli/frame_stream.h"
+#include "cli/input_file.h"
+#include "cli/input_walk.h"
 #include "cli/messages.h"
 #include "cli/progress_line.h"
 #include "cli/temporary_output.h"
@@ -22,65 +23,25 @@
 namespace zeltra::cli {
 namespace {
 
-constexpr char kSuffix[] = ".zlt";
-constexpr std::size_t kSuffixLength = sizeof kSuffix - 1;
-
 // A failure of the input named in the message (or of its output).
 struct TaskError : std::runtime_error {
     TaskError(std::string file, const std::string& reason) : std::runtime_error(reason), name(std::move(file)) {}
     std::string name;
 };
 
-bool has_suffix(const std::string& name) {
-    return name.size() > kSuffixLength && name.compare(name.size() - kSuffixLength, kSuffixLength, kSuffix) == 0;
-}
-
 bool writes_data(Mode mode) { return mode == Mode::compress || mode == Mode::decompress; }
 
-// An open input: the file, or standard input for "-".
-class Input {
-public:
-    explicit Input(const std::string& name) : standard_(name == "-"), name_(standard_ ? kStandardInputName : name) {
-        if (standard_) {
-            descriptor_ = STDIN_FILENO;
-        } else {
-            descriptor_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-            if (descriptor_ < 0) throw_system_error();
-        }
-        if (::fstat(descriptor_, &status_) != 0) throw_system_error();
-        if (S_ISDIR(status_.st_mode)) throw std::runtime_error("is a directory");
-    }
-    ~Input() {
-        if (!standard_) ::close(descriptor_);
-    }
-    Input(const Input&) = delete;
-    Input& operator=(const Input&) = delete;
-
-    int descriptor() const { return descriptor_; }
-    bool is_standard() const { return standard_; }
-    const std::string& name() const { return name_; }
-    bool is_regular() const { return S_ISREG(status_.st_mode); }
-    const struct stat& status() const { return status_; }
-
-    // The bytes left to read, when the input is a regular file.
-    std::optional<std::uint64_t> size_left() const {
-        if (!is_regular()) return std::nullopt;
-        const off_t here = ::lseek(descriptor_, 0, SEEK_CUR);
-        if (here < 0 || here > status_.st_size) return std::nullopt;
-        return static_cast<std::uint64_t>(status_.st_size - here);
-    }
-
-private:
-    bool standard_;
-    std::string name_;
-    int descriptor_ = -1;
-    struct stat status_ {};
-};
+// Whether the output is a file named after the input, beside it.
+bool output_beside_input(const Options& options, const std::string& name) {
+    return writes_data(options.mode) && !options.output && !options.to_stdout && name != "-";
+}
 
 // Where the result goes: nowhere (test, list), standard output, or a file.
 struct Destination {
     enum Kind { none, standard_output, file } kind = none;
     std::string path;
+
+    std::string name() const { return kind == standard_output ? kStandardOutputName : path; }
 };
 
 Destination choose_destination(const Options& options, const std::string& name) {
@@ -90,20 +51,39 @@ Destination choose_destination(const Options& options, const std::string& name) 
         return {Destination::file, *options.output};
     }
     if (options.to_stdout || name == "-") return {Destination::standard_output, {}};
+    const std::string& suffix = options.suffix;
     if (options.mode == Mode::compress) {
-        if (has_suffix(name) && !options.force) {
-            throw TaskError(name, "already has the .zlt suffix; use -f to compress it again");
+        if (has_suffix(name, suffix) && !options.force) {
+            throw TaskError(name, "already has the " + suffix + " suffix; use -f to compress it again");
         }
-        return {Destination::file, name + kSuffix};
+        return {Destination::file, name + suffix};
     }
-    if (!has_suffix(name)) throw TaskError(name, "unknown suffix (not .zlt); use -c or -o");
-    return {Destination::file, name.substr(0, name.size() - kSuffixLength)};
+    if (!has_suffix(name, suffix)) throw TaskError(name, "unknown suffix (not " + suffix + "); use -c or -o");
+    return {Destination::file, name.substr(0, name.size() - suffix.size())};
+}
+
+std::string other_links(nlink_t links) {
+    const nlink_t others = links - 1;
+    return std::to_string(others) + " other hard link" + (others == 1 ? "" : "s");
+}
+
+// Refuses, unless -f, to write a file beside an input that is not a regular
+// file (a FIFO, a device, the /dev/fd/N of a process substitution), that is
+// a symbolic link, or that has other hard links: the file written would not
+// stand for it.
+void check_input_kind(const Options& options, const std::string& name, const InputFile& input) {
+    if (!output_beside_input(options, name) || options.force) return;
+    if (!input.is_regular()) throw TaskError(name, "is not a regular file; use -c or -f");
+    if (input.is_symbolic_link()) throw TaskError(name, "is a symbolic link; use -f to follow it");
+    if (input.status().st_nlink > 1) {
+        throw TaskError(name, "has " + other_links(input.status().st_nlink) + "; use -f to force");
+    }
 }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Refuses what must not happen before any byte is read or written.
-void check_before_start(const Options& options, const Input& input, const Destination& destination) {
+void check_before_start(const Options& options, const InputFile& input, const Destination& destination) {
     const bool compressed_input = options.mode != Mode::compress;
     if (compressed_input && input.is_standard() && ::isatty(STDIN_FILENO) && !options.force) {
         throw TaskError(input.name(), "refusing to read compressed data from a terminal; use -f to force");
@@ -120,7 +100,8 @@ void check_before_start(const Options& options, const Input& input, const Destin
     if (same_file(existing, input.status())) throw TaskError(input.name(), "input and output are the same file");
 }
 
-Outcome run_frame_code(const Options& options, Input& input, int output, ProgressLine& progress) {
+Outcome run_frame_code(const Options& options, InputFile& input, int output, ProgressLine& progress,
+                       ListReport& listing) {
     const ProgressFunction report = [&progress](std::uint64_t content, std::uint64_t framed) {
         progress.update(content, framed);
     };
@@ -130,23 +111,11 @@ Outcome run_frame_code(const Options& options, Input& input, int output, Progres
                                CompressSettings{options.level, options.block_size, options.threads},
                                input.size_left(), report);
     case Mode::list:
-        return list_stream(input.descriptor());
+        return list_stream(input.descriptor(), listing.details_of(input.name()));
     default:
         return decompress_stream(input.descriptor(), output, DecompressSettings{options.threads, options.memory_limit},
                                  report);
     }
-}
-
-void print_list_line(const Outcome& outcome, const std::string& name) {
-    char check[40];
-    if (outcome.frames == 1) {
-        std::snprintf(check, sizeof check, "XXH64 %016" PRIx64, outcome.checksum);
-    } else {
-        std::snprintf(check, sizeof check, "XXH64, %" PRIu64 " frames", outcome.frames);
-    }
-    std::printf("%12" PRIu64 " %13" PRIu64 " %6s %7" PRIu64 "  %-22s  %s\n", outcome.framed, outcome.content,
-                ratio_text(static_cast<double>(outcome.framed), static_cast<double>(outcome.content)).c_str(),
-                outcome.blocks, check, name.c_str());
 }
 
 void print_verbose_line(const Options& options, const Outcome& outcome, const std::string& name) {
@@ -170,15 +139,33 @@ bool progress_wanted(const Options& options) {
     return options.progress == Progress::on;
 }
 
-void process(const Options& options, const std::string& name) {
-    const Destination destination = choose_destination(options, name);
-    std::optional<Input> input_holder;
+// --rm, once the output is in place. Removing a link leaves the data where
+// other names still reach it, which the user is told.
+void remove_input(const Options& options, const std::string& name, const InputFile& input) {
+    if (::unlink(name.c_str()) != 0) {
+        throw TaskError(name, std::string("output written, but the input could not be removed: ") +
+                                  std::strerror(errno));
+    }
+    if (options.verbosity == 0) return;
+    if (input.is_symbolic_link()) {
+        report_warning(name, "removed the symbolic link; the file it points to stays");
+    } else if (input.status().st_nlink > 1) {
+        report_warning(name, "removed this name only; its " + other_links(input.status().st_nlink) +
+                                 " still hold the data");
+    }
+}
+
+void process(const Options& options, const std::string& name, ListReport& listing) {
+    std::optional<InputFile> input_holder;
     try {
         input_holder.emplace(name);
     } catch (const std::runtime_error& error) {
         throw TaskError(name == "-" ? kStandardInputName : name, error.what());
     }
-    Input& input = *input_holder;
+    InputFile& input = *input_holder;
+    if (options.mode == Mode::benchmark) return benchmark_input(options, input);
+    check_input_kind(options, name, input);
+    const Destination destination = choose_destination(options, name);
     check_before_start(options, input, destination);
 
     ProgressLine progress(progress_wanted(options), input.name(), input.size_left(), options.mode == Mode::compress);
@@ -194,7 +181,12 @@ void process(const Options& options, const std::string& name) {
     } else if (destination.kind == Destination::standard_output) {
         output = STDOUT_FILENO;
     }
-    const Outcome outcome = run_frame_code(options, input, output, progress);
+    Outcome outcome;
+    try {
+        outcome = run_frame_code(options, input, output, progress, listing);
+    } catch (const WriteError& error) {
+        throw TaskError(destination.name(), error.what());
+    }
     progress.clear();
     if (temporary) {
         try {
@@ -203,25 +195,18 @@ void process(const Options& options, const std::string& name) {
             throw TaskError(destination.path, error.what());
         }
     }
-    if (options.mode == Mode::list) print_list_line(outcome, input.name());
+    if (options.mode == Mode::list) listing.add(outcome, input.name());
     if (options.verbosity >= 2 && options.mode != Mode::list) print_verbose_line(options, outcome, input.name());
     const bool output_is_file = destination.kind == Destination::file;
-    if (options.remove_inputs && output_is_file && !input.is_standard() && ::unlink(name.c_str()) != 0) {
-        throw TaskError(name, std::string("output written, but the input could not be removed: ") +
-                                  std::strerror(errno));
-    }
+    if (options.remove_inputs && output_is_file && !input.is_standard()) remove_input(options, name, input);
 }
 
 }  // namespace
 
-void print_list_header() {
-    std::printf("%12s %13s %6s %7s  %-22s  %s\n", "compressed", "uncompressed", "ratio", "blocks", "check", "name");
-}
-
-bool process_file(const Options& options, const std::string& name) {
+bool process_file(const Options& options, const std::string& name, ListReport& listing) {
     const std::string shown = name == "-" ? kStandardInputName : name;
     try {
-        process(options, name);
+        process(options, name, listing);
         return true;
     } catch (const TaskError& error) {
         report_error(error.name, error.what());

@@ -106,11 +106,13 @@ Outcome decompress_stream(int input, int output, const DecompressSettings& setti
     return outcome;
 }
 
-Outcome list_stream(int input) {
+Outcome list_stream(int input, ListObserver* observer) {
     frame::FrameParser parser;
     Outcome outcome;
     std::uint8_t field[frame::kMaxHeaderSize];
+    std::uint64_t frame_start = 0;
     for (;;) {
+        if (parser.between_frames()) frame_start = parser.offset();
         const std::size_t got = read_fully(input, field, static_cast<std::size_t>(parser.wanted()));
         if (got == 0) {
             if (parser.finish_input() != Fault::none) throw_fault({parser.fault(), parser.block(), 0});
@@ -119,7 +121,13 @@ Outcome list_stream(int input) {
         std::size_t used = 0;
         const frame::FrameParser::Step step = parser.read(field, got, &used);
         if (step == frame::FrameParser::Step::fault) throw_fault({parser.fault(), parser.block(), parser.fault_value()});
-        if (step == frame::FrameParser::Step::frame_end) outcome.checksum = parser.stored_checksum();
+        if (step == frame::FrameParser::Step::header && observer != nullptr) {
+            observer->frame_started(parser.frames_done() + 1, frame_start, parser.header());
+        }
+        if (step == frame::FrameParser::Step::frame_end) {
+            outcome.checksum = parser.stored_checksum();
+            if (observer != nullptr) observer->frame_ended(parser.frames_done(), parser.offset(), outcome.checksum);
+        }
         if (step != frame::FrameParser::Step::block) continue;
         // A ZELTRA block's header tells its content size; the rest is passed over.
         std::uint8_t head[ZELTRA_BLOCK_HEADER_SIZE];
@@ -132,6 +140,7 @@ Outcome list_stream(int input) {
         if (parser.finish_block(head) != Fault::none) throw_fault({parser.fault(), parser.block(), 0});
         outcome.content += parser.block().content_size;
         ++outcome.blocks;
+        if (observer != nullptr) observer->block_listed(parser.block());
     }
     outcome.frames = parser.frames_done();
     outcome.framed = parser.offset();

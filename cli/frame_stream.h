@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "frame/frame_parser.h"
+
 namespace zeltra::cli {
 
 struct Outcome {
@@ -42,7 +44,19 @@ struct DecompressSettings {
 Outcome decompress_stream(int input, int output, const DecompressSettings& settings,
                           const ProgressFunction& progress);
 
-// Walks the frames without decoding, checking their structure.
-Outcome list_stream(int input);
+// Told about each frame and block as list_stream reads them.
+class ListObserver {
+public:
+    virtual ~ListObserver() = default;
+    // number counts from 1; offset is of the frame's first byte.
+    virtual void frame_started(std::uint64_t number, std::uint64_t offset, const frame::FrameHeader& header) = 0;
+    virtual void block_listed(const frame::BlockInfo& block) = 0;
+    // end is the offset just past the frame.
+    virtual void frame_ended(std::uint64_t number, std::uint64_t end, std::uint64_t checksum) = 0;
+};
+
+// Walks the frames without decoding, checking their structure; tells
+// observer, when there is one, what it reads as it goes.
+Outcome list_stream(int input, ListObserver* observer);
 
 }  // namespace zeltra::cli

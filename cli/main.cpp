@@ -1,8 +1,13 @@
 // zeltra: compresses and decompresses .zlt files, with the command-line
 // habits of the usual compression tools.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/file_task.h"
+#include "cli/input_walk.h"
+#include "cli/list_report.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/signal_cleanup.h"
 #include "cli/usage.h"
@@ -26,11 +31,13 @@ int main(int argc, char** argv) {
         return kSuccess;
     }
     install_signal_cleanup();
-    if (options->mode == Mode::list) print_list_header();
-    bool all_succeeded = true;
-    for (const std::string& name : options->files) {
-        if (!process_file(*options, name)) all_succeeded = false;
+    ListReport listing(options->verbosity >= 2);
+    bool all_succeeded =
+        for_each_input(*options, [&](const std::string& name) { return process_file(*options, name, listing); });
+    if (options->mode == Mode::list) listing.finish();
+    if (std::fflush(stdout) != 0) {
+        report_error(kStandardOutputName, std::strerror(errno));
+        all_succeeded = false;
     }
-    if (std::fflush(stdout) != 0) all_succeeded = false;
     return all_succeeded ? kSuccess : kInputFailed;
 }

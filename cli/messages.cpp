@@ -8,6 +8,10 @@ void report_error(const std::string& name, const std::string& reason) {
     std::fprintf(stderr, "zeltra: %s: %s\n", name.c_str(), reason.c_str());
 }
 
+void report_warning(const std::string& name, const std::string& reason) {
+    std::fprintf(stderr, "zeltra: %s: warning: %s\n", name.c_str(), reason.c_str());
+}
+
 std::string human_size(double bytes) {
     static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB"};
     int unit = 0;

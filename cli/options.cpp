@@ -10,16 +10,18 @@
 namespace zeltra::cli {
 namespace {
 
-enum LongOnly { kRemove = 256, kProgress, kNoProgress };
+enum LongOnly { kRemove = 256, kProgress, kNoProgress, kLevel, kFast, kBest };
 
 const option kLongOptions[] = {
     {"compress", no_argument, nullptr, 'z'},       {"decompress", no_argument, nullptr, 'd'},
     {"test", no_argument, nullptr, 't'},           {"list", no_argument, nullptr, 'l'},
     {"stdout", no_argument, nullptr, 'c'},         {"output", required_argument, nullptr, 'o'},
+    {"suffix", required_argument, nullptr, 'S'},   {"recursive", no_argument, nullptr, 'r'},
     {"keep", no_argument, nullptr, 'k'},           {"rm", no_argument, nullptr, kRemove},
-    {"force", no_argument, nullptr, 'f'},          {"threads", required_argument, nullptr, 'T'},
-    {"block-size", required_argument, nullptr, 'B'}, {"memory", required_argument, nullptr, 'M'},
-    {"quiet", no_argument, nullptr, 'q'},
+    {"force", no_argument, nullptr, 'f'},          {"level", required_argument, nullptr, kLevel},
+    {"fast", no_argument, nullptr, kFast},         {"best", no_argument, nullptr, kBest},
+    {"threads", required_argument, nullptr, 'T'},  {"block-size", required_argument, nullptr, 'B'},
+    {"memory", required_argument, nullptr, 'M'},   {"quiet", no_argument, nullptr, 'q'},
     {"verbose", no_argument, nullptr, 'v'},        {"progress", no_argument, nullptr, kProgress},
     {"no-progress", no_argument, nullptr, kNoProgress}, {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0}};
@@ -27,30 +29,64 @@ const option kLongOptions[] = {
 // '+' stops at the first operand, which the loop below takes itself: getopt
 // then never reorders the arguments, and optind moves exactly when an
 // argument is used up. ':' tells a missing argument from an unknown option.
-const char kShortOptions[] = "+:0123456789zdtlco:kfT:B:M:qvhV";
+const char kShortOptions[] = "+:0123456789zdtlco:S:rkfT:B:M:b::e:i:qvhV";
 
 bool report(const std::string& reason) {
     std::fprintf(stderr, "zeltra: %s\nTry 'zeltra --help' for more information.\n", reason.c_str());
     return false;
 }
 
-bool level_is_valid(int level) {
-    if (frame::is_valid_level(level)) return true;
-    return report("invalid level " + std::to_string(level) + " (" + std::to_string(frame::kMinLevel) + " to " +
-                  std::to_string(frame::kMaxLevel) + ")");
+std::string level_range() {
+    return "(" + std::to_string(frame::kMinLevel) + " to " + std::to_string(frame::kMaxLevel) + ")";
 }
 
-std::optional<unsigned> parse_threads(const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long value = std::strtoul(text, &end, 10);
-    if (*text < '0' || *text > '9' || *end != '\0' || errno != 0 || value > 4096) return std::nullopt;
-    return static_cast<unsigned>(value);
+bool level_is_valid(int level) {
+    if (frame::is_valid_level(level)) return true;
+    return report("invalid level " + std::to_string(level) + " " + level_range());
+}
+
+// A decimal number of at most digits digits, nothing else.
+std::optional<unsigned> parse_number(const char* text, std::size_t digits) {
+    const std::size_t length = std::strlen(text);
+    if (length == 0 || length > digits || std::strspn(text, "0123456789") != length) return std::nullopt;
+    return static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+}
+
+// A level given as the argument of --level, -b or -e.
+std::optional<int> parse_level(const char* text) {
+    const std::optional<unsigned> number = parse_number(text, 3);
+    if (!number) return report(std::string("invalid level '") + text + "' " + level_range()), std::nullopt;
+    if (!level_is_valid(static_cast<int>(*number))) return std::nullopt;
+    return static_cast<int>(*number);
 }
 
 bool invoked_as_unzeltra(const char* argv0) {
     const char* slash = std::strrchr(argv0, '/');
     return std::strcmp(slash != nullptr ? slash + 1 : argv0, "unzeltra") == 0;
+}
+
+std::string long_name(const option& entry) { return std::string("'--") + entry.name + "'"; }
+
+// What getopt refused in word, the argument it was reading: code is ':' for
+// a missing argument, else '?'; optopt names the option, when there is one.
+std::string refusal(int code, const char* word) {
+    if (std::strncmp(word, "--", 2) != 0) {
+        const std::string letter(1, static_cast<char>(optopt));
+        return code == ':' ? "option requires an argument -- '" + letter + "'" : "invalid option -- '" + letter + "'";
+    }
+    const std::string given(word, std::strcspn(word, "="));
+    for (const option& entry : kLongOptions) {
+        if (entry.name == nullptr || entry.val != optopt || optopt == 0) continue;
+        return "option " + long_name(entry) + (code == ':' ? " requires an argument" : " doesn't allow an argument");
+    }
+    std::string candidates;
+    for (const option& entry : kLongOptions) {
+        if (entry.name != nullptr && std::strncmp(entry.name, given.c_str() + 2, given.size() - 2) == 0) {
+            candidates += " " + long_name(entry);
+        }
+    }
+    if (!candidates.empty()) return "option '" + given + "' is ambiguous; possibilities:" + candidates;
+    return "unrecognized option '" + given + "'";
 }
 
 }  // namespace
@@ -93,6 +129,9 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
     // Digits in one argument make one level ("-12" is twelve, "-1 -2" is two):
     // a digit that did not end its argument continues the number.
     bool digit_continues = false;
+    std::optional<int> first_benchmark_level;
+    std::optional<int> last_benchmark_level;
+    bool benchmark_time_given = false;
     for (;;) {
         const int index_before = optind;
         const int c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
@@ -121,12 +160,47 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
         case 'l': options.mode = Mode::list; break;
         case 'c': options.to_stdout = true; break;
         case 'o': options.output = optarg; break;
+        case 'S':
+            if (*optarg == '\0' || std::strchr(optarg, '/') != nullptr) {
+                return report(std::string("invalid suffix '") + optarg + "'"), std::nullopt;
+            }
+            options.suffix = optarg;
+            break;
+        case 'r': options.recursive = true; break;
         case 'k': options.remove_inputs = false; break;
         case kRemove: options.remove_inputs = true; break;
         case 'f': options.force = true; break;
+        case kLevel: {
+            const std::optional<int> level = parse_level(optarg);
+            if (!level) return std::nullopt;
+            options.level = *level;
+            break;
+        }
+        case kFast: options.level = frame::kMinLevel; break;
+        case kBest: options.level = frame::kMaxLevel; break;
+        case 'b': {
+            options.mode = Mode::benchmark;
+            if (optarg == nullptr) break;
+            first_benchmark_level = parse_level(optarg);
+            if (!first_benchmark_level) return std::nullopt;
+            break;
+        }
+        case 'e':
+            last_benchmark_level = parse_level(optarg);
+            if (!last_benchmark_level) return std::nullopt;
+            break;
+        case 'i': {
+            const std::optional<unsigned> seconds = parse_number(optarg, 4);
+            if (!seconds) return report(std::string("invalid benchmark time '") + optarg + "' (seconds)"), std::nullopt;
+            options.benchmark.min_seconds = *seconds;
+            benchmark_time_given = true;
+            break;
+        }
         case 'T': {
-            const std::optional<unsigned> threads = parse_threads(optarg);
-            if (!threads) return report(std::string("invalid thread count '") + optarg + "'"), std::nullopt;
+            const std::optional<unsigned> threads = parse_number(optarg, 4);
+            if (!threads || *threads > 4096) {
+                return report(std::string("invalid thread count '") + optarg + "'"), std::nullopt;
+            }
             options.threads = *threads;
             break;
         }
@@ -148,25 +222,24 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
         case kNoProgress: options.progress = Progress::off; break;
         case 'h': options.help = true; break;
         case 'V': options.version = true; break;
-        case ':':
-            if (optopt != 0 && optopt < 256) {
-                report(std::string("option requires an argument -- '") + static_cast<char>(optopt) + "'");
-            } else {
-                report(std::string("option '") + argv[optind - 1] + "' requires an argument");
-            }
-            return std::nullopt;
-        default:
-            if (optopt != 0 && optopt < 256) {
-                report(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
-            } else {
-                report(std::string("unrecognized option '") + argv[optind - 1] + "'");
-            }
-            return std::nullopt;
+        default: return report(refusal(c, argv[index_before])), std::nullopt;
         }
     }
     if (options.files.empty()) options.files.emplace_back("-");
     if (options.output && options.files.size() > 1) return report("--output takes a single input"), std::nullopt;
     if (options.output && options.to_stdout) return report("--output and --stdout exclude each other"), std::nullopt;
+    if (options.output && options.recursive) return report("--output and --recursive exclude each other"), std::nullopt;
+    if (options.mode != Mode::benchmark && (last_benchmark_level || benchmark_time_given)) {
+        return report("-e and -i go with -b"), std::nullopt;
+    }
+    BenchmarkRange& range = options.benchmark;
+    range.first = first_benchmark_level.value_or(options.level);
+    range.last = last_benchmark_level.value_or(range.first);
+    if (range.last < range.first) {
+        return report("the last benchmark level (-e" + std::to_string(range.last) + ") is below the first (" +
+                      std::to_string(range.first) + ")"),
+               std::nullopt;
+    }
     return options;
 }
 

@@ -11,21 +11,34 @@
 
 namespace zeltra::cli {
 
-enum class Mode { compress, decompress, test, list };
+enum class Mode { compress, decompress, test, list, benchmark };
 
 inline constexpr std::uint64_t kDefaultMemoryLimit = std::uint64_t{1} << 30;
 enum class Progress { automatic, on, off };
+
+inline constexpr char kDefaultSuffix[] = ".zlt";
+
+// What -b measures: every level from first to last, each direction for at
+// least min_seconds (one pass when 0).
+struct BenchmarkRange {
+    int first = frame::kDefaultLevel;
+    int last = frame::kDefaultLevel;
+    unsigned min_seconds = 1;
+};
 
 struct Options {
     Mode mode = Mode::compress;
     int level = frame::kDefaultLevel;
     bool to_stdout = false;
     std::optional<std::string> output;
+    std::string suffix = kDefaultSuffix;
+    bool recursive = false;
     bool remove_inputs = false;
     bool force = false;
     unsigned threads = 0;
     std::uint32_t block_size = frame::kDefaultBlockSize;
     std::uint64_t memory_limit = kDefaultMemoryLimit;  // for decoding; 0: none
+    BenchmarkRange benchmark;
     int verbosity = 1;  // 0 quiet, 1 normal, 2 verbose
     Progress progress = Progress::automatic;
     bool help = false;

@@ -40,6 +40,14 @@ void rename_into_place(const std::string& from, const std::string& to, bool repl
     ::unlink(from.c_str());
 }
 
+// The input's owner and group, as root; else its group, when the user is
+// in it; else the creator's, which is no error.
+void keep_owner(int descriptor, const struct stat& source) {
+    if (::fchown(descriptor, source.st_uid, source.st_gid) == 0) return;
+    const int group_only = ::fchown(descriptor, static_cast<uid_t>(-1), source.st_gid);
+    static_cast<void>(group_only);
+}
+
 }  // namespace
 
 TemporaryOutput::TemporaryOutput(const std::string& target) : target_(target) {
@@ -70,6 +78,7 @@ void TemporaryOutput::discard() {
 void TemporaryOutput::commit(const struct stat* source, bool replace) {
     if (source != nullptr) {
         const struct timespec times[2] = {source->st_atim, source->st_mtim};
+        keep_owner(descriptor_, *source);  // before the mode: a change of owner may clear its bits
         if (::fchmod(descriptor_, source->st_mode & 0777) != 0 || ::futimens(descriptor_, times) != 0) {
             throw_system_error();
         }

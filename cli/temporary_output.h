@@ -21,9 +21,10 @@ public:
     int descriptor() const { return descriptor_; }
     const std::string& path() const { return path_; }
 
-    // Gives the file the permission bits and times of source when there is
-    // one, closes it and renames it to the target, replacing an existing
-    // file only when replace is set. Throws std::runtime_error.
+    // Gives the file the owner (where permitted), the permission bits and
+    // the times of source when there is one, closes it and renames it to the
+    // target, replacing an existing file only when replace is set. Throws
+    // std::runtime_error.
     void commit(const struct stat* source, bool replace);
 
 private:

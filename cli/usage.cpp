@@ -18,17 +18,26 @@ void print_help() {
         "With no FILE, or when FILE is -, read standard input and write standard output.\n"
         "\n"
         "  %-20s level (default %d)\n"
+        "      --level=N        level N\n"
+        "      --fast           level %d, the fastest\n"
+        "      --best           level %d, the smallest output\n"
         "  -z, --compress       compress (default)\n"
         "  -d, --decompress     decompress; also when invoked as unzeltra\n"
         "  -t, --test           decode and check; write nothing\n"
         "  -l, --list           print, per file: compressed and original size, ratio,\n"
-        "                       block count, checksum\n"
+        "                       block count, checksum; with -v, each frame and block\n"
+        "  -b[N]                benchmark each FILE from level N (default: the level)\n"
+        "  -e N                 with -b: up to level N (default: the first)\n"
+        "  -i N                 with -b: run each level and way at least N seconds\n"
+        "                       (default 1, 0 = once)\n"
         "  -c, --stdout         write to standard output\n"
         "  -o, --output=FILE    write to FILE (a single input only)\n"
+        "  -S, --suffix=SUF     suffix of compressed files (default .zlt)\n"
+        "  -r, --recursive      take the files under each directory FILE\n"
         "  -k, --keep           keep input files (the default)\n"
         "      --rm             remove each input after it succeeded\n"
         "  -f, --force          overwrite existing outputs; write compressed data to a\n"
-        "                       terminal\n"
+        "                       terminal; take links and special files\n"
         "  -T, --threads=N      worker threads, 0 = one per usable CPU (default 0)\n"
         "  -B, --block-size=N   block size, with K/M suffixes (64K to 256M, default 1M)\n"
         "  -M, --memory=SIZE    memory for decoding blocks, with K/M/G suffixes; fewer\n"
@@ -42,7 +51,7 @@ void print_help() {
         "  -V, --version        print the version and exit\n"
         "\n"
         "Exit status: 0 on success, 1 when an input failed, 2 for a bad command line.\n",
-        levels.c_str(), frame::kDefaultLevel);
+        levels.c_str(), frame::kDefaultLevel, frame::kMinLevel, frame::kMaxLevel);
 }
 
 void print_version() {

@@ -37,14 +37,15 @@ TEST_F(CommandLine, HelpIsWhatTheDocShows) {
 }
 
 // The options that --help lists: the words of its option column (the first
-// 23 characters of a line) that begin with a dash, without their "=ARG".
+// 23 characters of a line) that begin with a dash, without their "=ARG" or
+// "[ARG]".
 std::vector<std::string> options_in_help(const std::string& help) {
     std::vector<std::string> options;
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream column(line.substr(0, 23));
         for (std::string word; column >> word;) {
-            if (word.size() > 1 && word[0] == '-') options.push_back(word.substr(0, word.find_first_of(",=")));
+            if (word.size() > 1 && word[0] == '-') options.push_back(word.substr(0, word.find_first_of(",=[")));
         }
     }
     return options;

@@ -50,9 +50,15 @@ TEST_F(Errors, EachFailureNamesTheFileAndLeavesNoOutput) {
         {{"-t", path("damaged.zlt")}, "zeltra: " + path("damaged.zlt") + ": damaged block 1 at byte 10\n"},
         {{"-dc", path("damaged.zlt")}, "zeltra: " + path("damaged.zlt") + ": damaged block 1 at byte 10\n"},
         {{"-d"}, "zeltra: (stdin): not a zeltra file\n"},
-        {{path("folder.zlt")}, "zeltra: " + path("folder.zlt") + ": already has the .zlt suffix; use -f to compress it again\n"},
+        {{path("text.zlt")}, "zeltra: " + path("text.zlt") + ": already has the .zlt suffix; use -f to compress it again\n"},
+        {{"-S", ".z", path("plain.z")}, "zeltra: " + path("plain.z") + ": already has the .z suffix; use -f to compress it again\n"},
+        {{"-d", "--suffix=.z", path("text.zlt")}, "zeltra: " + path("text.zlt") + ": unknown suffix (not .z); use -c or -o\n"},
+        {{"-d", path("folder")}, "zeltra: " + path("folder") + ": is a directory\n"},
+        {{"-t", path("folder.zlt")}, "zeltra: " + path("folder.zlt") + ": is a directory\n"},
     };
     std::filesystem::create_directory(path("folder"));
+    std::filesystem::create_directory(path("folder.zlt"));
+    write_file(path("plain.z"), "plain");
     write_file(path("plain"), "plain");
     write_file(path("plain.zlt"), "plain, not a frame");
     write_file(path("text.zlt"), "text, not a frame");
@@ -87,6 +93,21 @@ TEST_F(Errors, BadCommandLinesExitTwoAndTouchNothing) {
         {{"-x", path("a")}, "zeltra: invalid option -- 'x'"},
         {{"--frobnicate", path("a")}, "zeltra: unrecognized option '--frobnicate'"},
         {{path("a"), "-T"}, "zeltra: option requires an argument -- 'T'"},
+        {{path("a"), "-kT"}, "zeltra: option requires an argument -- 'T'"},
+        {{path("a"), "--threads"}, "zeltra: option '--threads' requires an argument"},
+        {{path("a"), "--lev"}, "zeltra: option '--level' requires an argument"},
+        {{"--stdout=x", path("a")}, "zeltra: option '--stdout' doesn't allow an argument"},
+        {{"--rm=yes", path("a")}, "zeltra: option '--rm' doesn't allow an argument"},
+        {{"--b", path("a")}, "zeltra: option '--b' is ambiguous; possibilities: '--best' '--block-size'"},
+        {{"--level=0", path("a")}, "zeltra: invalid level 0 (1 to " + std::to_string(ZELTRA_MAX_LEVEL) + ")"},
+        {{"--level=fast", path("a")}, "zeltra: invalid level 'fast' (1 to " + std::to_string(ZELTRA_MAX_LEVEL) + ")"},
+        {{"-b13", path("a")}, "zeltra: invalid level 13 (1 to " + std::to_string(ZELTRA_MAX_LEVEL) + ")"},
+        {{"-b5", "-e3", path("a")}, "zeltra: the last benchmark level (-e3) is below the first (5)"},
+        {{"-e3", path("a")}, "zeltra: -e and -i go with -b"},
+        {{"-b", "-ix", path("a")}, "zeltra: invalid benchmark time 'x' (seconds)"},
+        {{"-S", "", path("a")}, "zeltra: invalid suffix ''"},
+        {{"--suffix=a/b", path("a")}, "zeltra: invalid suffix 'a/b'"},
+        {{"-r", "-o", path("c"), path("a")}, "zeltra: --output and --recursive exclude each other"},
         {{"-0", path("a")}, "zeltra: invalid level 0 (1 to " + std::to_string(ZELTRA_MAX_LEVEL) + ")"},
         {{"-99", path("a")}, "zeltra: invalid level 99 (1 to " + std::to_string(ZELTRA_MAX_LEVEL) + ")"},
         {{"-T", "-1", path("a")}, "zeltra: invalid thread count '-1'"},
@@ -183,24 +204,35 @@ TEST_F(Errors, CompressedDataNeverGoesToOrComesFromATerminal) {
     }
 }
 
-TEST_F(Errors, FailedWritesAreReported) {
+// A failed write names the output, the file or "(stdout)", not the input.
+TEST_F(Errors, FailedWritesNameTheOutput) {
     write_file(path("data"), sample_bytes(100000));
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     if (full < 0) GTEST_SKIP() << "no /dev/full";
     ASSERT_EQ(zeltra({path("data")}).exit_code, 0);
-    for (const std::string mode : {"-c", "-dc"}) {
-        const std::string input = mode == "-c" ? path("data") : path("data.zlt");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-c", path("data")}, {"-dc", path("data.zlt")}, {"-l", path("data.zlt")}}) {
         int error_pipe[2];
         ASSERT_EQ(::pipe2(error_pipe, O_CLOEXEC), 0);
-        const pid_t child = driver_test::start_program(tool_path(), {mode, input},
+        const pid_t child = driver_test::start_program(tool_path(), arguments,
                                                        driver_test::DriverOptions{temporary_directory(), {}},
                                                        driver_test::ChildStreams{-1, full, error_pipe[1]});
         ::close(error_pipe[1]);
-        EXPECT_EQ(driver_test::read_until_end(error_pipe[0]), "zeltra: " + input + ": No space left on device\n");
+        EXPECT_EQ(driver_test::read_until_end(error_pipe[0]), "zeltra: (stdout): No space left on device\n");
         ::close(error_pipe[0]);
-        EXPECT_EQ(driver_test::wait_for_exit(child), 1) << mode;
+        EXPECT_EQ(driver_test::wait_for_exit(child), 1) << arguments[0];
     }
     ::close(full);
+
+    // A file output that outgrows the file size limit: the shell's ulimit -f
+    // counts blocks of 512 or 1024 bytes, far below the frame's size.
+    write_file(path("big"), random_bytes(100000, 6));
+    const ToolRun big = run_program("/bin/sh", {"-c", "ulimit -f 8; trap '' XFSZ; exec \"$0\" \"$@\"", tool_path(),
+                                                path("big")},
+                                    "", driver_test::DriverOptions{temporary_directory(), {}});
+    EXPECT_EQ(big.exit_code, 1);
+    EXPECT_EQ(big.error, "zeltra: " + path("big.zlt") + ": File too large\n");
+    EXPECT_EQ(directory_listing(), (std::vector<std::string>{"big", "data", "data.zlt"}));
 }
 
 TEST_F(Errors, InterruptAndTerminateRemoveTheTemporaryFile) {
