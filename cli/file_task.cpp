@@ -150,8 +150,8 @@ void remove_input(const Options& options, const std::string& name, const InputFi
     if (input.is_symbolic_link()) {
         report_warning(name, "removed the symbolic link; the file it points to stays");
     } else if (input.status().st_nlink > 1) {
-        report_warning(name, "removed this name only; its " + other_links(input.status().st_nlink) +
-                                 " still hold the data");
+        report_warning(name, "removed this name only; the data stays under its " +
+                                 other_links(input.status().st_nlink));
     }
 }
 

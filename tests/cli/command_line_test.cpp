@@ -75,6 +75,24 @@ TEST_F(CommandLine, VersionNamesTheToolAndTheFormat) {
     EXPECT_EQ(run.output, std::string("zeltra ") + ZELTRA_VERSION_STRING + " (.zlt frame format 1)\n");
 }
 
+TEST_F(CommandLine, LevelsHaveTheirLongSpellings) {
+    write_file(path("data"), sample_bytes(300000));
+    const struct {
+        std::vector<std::string> spelling;
+        std::string level;
+    } cases[] = {
+        {{"--fast"}, "-1"}, {{"--best"}, "-12"}, {{"--level=9"}, "-9"}, {{"--level", "3"}, "-3"}, {{"--lev=2"}, "-2"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.spelling;
+        arguments.insert(arguments.end(), {"-c", path("data")});
+        const ToolRun spelled = zeltra(arguments);
+        EXPECT_EQ(spelled.exit_code, 0) << c.level << spelled.error;
+        EXPECT_TRUE(spelled.output == zeltra({c.level, "-c", path("data")}).output) << c.level;
+    }
+    EXPECT_NE(zeltra({"--best", "-c", path("data")}).output, zeltra({"-9", "-c", path("data")}).output);
+}
+
 TEST_F(CommandLine, OptionsAfterFilesAndDoubleDash) {
     write_file(path("a"), "a");
     write_file(path("-b"), "b");
