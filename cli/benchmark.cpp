@@ -18,8 +18,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
+// Reads to the end: a regular file in one read (one byte more shows the
+// end), a pipe in reads that double.
 Bytes read_whole(InputFile& input) {
-    Bytes content(static_cast<std::size_t>(input.size_left().value_or(0)) + 1);
+    Bytes content(static_cast<std::size_t>(input.size_left().value_or(1u << 20)) + 1);
     std::size_t size = 0;
     for (;;) {
         size += read_fully(input.descriptor(), content.data() + size, content.size() - size);
