@@ -89,10 +89,6 @@ std::string refusal(int code, const char* word) {
     return "unrecognized option '" + given + "'";
 }
 
-}  // namespace
-
-namespace {
-
 // A number of bytes with an optional suffix, K = 2^10 up to the largest
 // suffix in suffixes ("KM" or "KMG", either case); nothing above 2^50.
 std::optional<std::uint64_t> parse_size(const std::string& text, const char* suffixes) {
@@ -212,7 +208,10 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
         }
         case 'M': {
             const std::optional<std::uint64_t> size = parse_memory_size(optarg);
-            if (!size) return report(std::string("invalid memory size '") + optarg + "' (bytes, K, M or G; 0 for no limit)"), std::nullopt;
+            if (!size) {
+                return report(std::string("invalid memory size '") + optarg + "' (bytes, K, M or G; 0 for no limit)"),
+                       std::nullopt;
+            }
             options.memory_limit = *size;
             break;
         }

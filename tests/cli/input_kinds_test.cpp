@@ -79,7 +79,8 @@ TEST_F(InputKinds, RemovingALinkWarnsThatTheDataStays) {
         std::string warning;
     } cases[] = {
         {{"-f", "--rm", path("shared")}, "shared",
-         "zeltra: " + path("shared") + ": warning: removed this name only; the data stays under its 2 other hard links\n"},
+         "zeltra: " + path("shared") +
+             ": warning: removed this name only; the data stays under its 2 other hard links\n"},
         {{"-f", "--rm", path("link")}, "link",
          "zeltra: " + path("link") + ": warning: removed the symbolic link; the file it points to stays\n"},
         {{"-fq", "--rm", path("twin")}, "twin", ""},
