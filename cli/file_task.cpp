@@ -68,14 +68,15 @@ std::string other_links(nlink_t links) {
 }
 
 // Refuses, unless -f, to write a file beside an input that is not a regular
-// file (a FIFO, a device, the /dev/fd/N of a process substitution), that is
-// a symbolic link, or that has other hard links: the file written would not
-// stand for it.
+// file (a FIFO, a device, the /dev/fd/N of a process substitution) or that
+// is a symbolic link, since the file written would not stand for it; and to
+// remove, with --rm, one name of a file that has others, since its data
+// would stay.
 void check_input_kind(const Options& options, const std::string& name, const InputFile& input) {
     if (!output_beside_input(options, name) || options.force) return;
     if (!input.is_regular()) throw TaskError(name, "is not a regular file; use -c or -f");
     if (input.is_symbolic_link()) throw TaskError(name, "is a symbolic link; use -f to follow it");
-    if (input.status().st_nlink > 1) {
+    if (options.remove_inputs && input.status().st_nlink > 1) {
         throw TaskError(name, "has " + other_links(input.status().st_nlink) + "; use -f to force");
     }
 }

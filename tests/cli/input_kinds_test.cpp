@@ -45,6 +45,10 @@ TEST_F(InputKinds, AnOutputBesideALinkOrASpecialFileNeedsForce) {
         EXPECT_EQ(run.error, "zeltra: " + c.reason + "\n");
         EXPECT_EQ(directory_listing(), before) << c.reason;
     }
+    // A file with other names is compressed beside itself while it stays.
+    EXPECT_EQ(zeltra({path("twin")}).exit_code, 0);
+    EXPECT_TRUE(zeltra({"-dc", path("twin.zlt")}).output == sample_bytes(3000));
+    ASSERT_EQ(::unlink(path("twin.zlt").c_str()), 0);
     // Standard output and -o read them.
     const std::string data_frame = zeltra({"-c", path("data")}).output;
     EXPECT_TRUE(zeltra({"-c", path("link")}).output == data_frame);
