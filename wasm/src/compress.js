@@ -2,14 +2,19 @@
 // that a page that only decodes never downloads it. Its frames and blocks
 // are the bytes the native library makes.
 import { lazyModule } from "./load.js";
-import { ModuleMemory, ZeltraError, toBytes } from "./module_memory.js";
+import { ModuleMemory, fault, toBytes } from "./module_memory.js";
 
 const compressor = lazyModule(() => new URL("../zeltra_compress.wasm", import.meta.url), (instance) => ({
   exports: instance.exports,
   memory: new ModuleMemory(instance),
+  hashSize: instance.exports.hash_size(),
 }));
 
 export const init = compressor.init;
+
+const MIN_BLOCK_SIZE = 1 << 16;
+const MAX_BLOCK_SIZE = 1 << 28;
+const DEFAULT_BLOCK_SIZE = 1 << 20;
 
 function levelOf(options) {
   const level = options?.level ?? 6;
@@ -19,34 +24,49 @@ function levelOf(options) {
   return level;
 }
 
-// Runs work(input, output) on a copy of data and `room` bytes in the
-// module's memory, freed on every path. Memory that runs out inside the
-// module stops it with a trap.
-function withBuffers({ exports: { malloc, free }, memory }, data, room, work) {
-  const input = malloc(data.length);
-  const output = input && room && malloc(room);
+function blockSizeOf(options) {
+  const size = options?.blockSize ?? DEFAULT_BLOCK_SIZE;
+  if (!Number.isInteger(size) || size < MIN_BLOCK_SIZE || size > MAX_BLOCK_SIZE) {
+    throw new RangeError(`blockSize must be an integer from 65536 to 268435456, not ${size}`);
+  }
+  return size;
+}
+
+const outOfMemory = () => fault("out_of_memory", "out of memory");
+
+// Runs work(...addresses, output) with the parts copied one after another
+// into the module's memory and `room` bytes after them, freed on every path.
+// Memory that runs out inside the module stops it with a trap.
+function withBuffers({ exports: { malloc, free }, memory }, parts, room, work) {
+  const start = room && malloc(parts.reduce((sum, part) => sum + part.length, room));
   try {
-    if (!output) throw new ZeltraError("out of memory");
-    memory.write(input, data);
-    return work(input, output);
+    if (!start) throw outOfMemory();
+    const addresses = [];
+    let at = start >>> 0;
+    for (const part of parts) {
+      memory.write(at, part);
+      addresses.push(at);
+      at += part.length;
+    }
+    return work(...addresses, at);
   } catch (error) {
-    throw error instanceof WebAssembly.RuntimeError ? new ZeltraError("out of memory") : error;
+    throw error instanceof WebAssembly.RuntimeError ? outOfMemory() : error;
   } finally {
-    free(output);
-    free(input);
+    free(start);
   }
 }
 
 // A .zlt frame of data: the bytes the native library (and the zeltra tool,
-// for a file) writes at that level, with the content size and blocks of
-// 1 MiB; decompress gives data back.
+// for a file) writes at that level and block size, with the content size;
+// decompress gives data back.
 export function compress(data, options) {
   const bytes = toBytes(data, "data");
   const level = levelOf(options);
+  const blockSize = blockSizeOf(options);
   const wasm = compressor.get();
   const { frame_bound: frameBound, frame_compress: frameCompress } = wasm.exports;
-  return withBuffers(wasm, bytes, frameBound(bytes.length), (input, output) =>
-    wasm.memory.read(output, frameCompress(input, bytes.length, output, level) >>> 0));
+  return withBuffers(wasm, [bytes], frameBound(bytes.length, blockSize), (input, output) =>
+    wasm.memory.read(output, frameCompress(input, bytes.length, output, level, blockSize) >>> 0));
 }
 
 // One ZELTRA block of data, as the native library's compress_level makes it.
@@ -55,9 +75,248 @@ export function compressBlock(data, options) {
   const level = levelOf(options);
   const wasm = compressor.get();
   const { zeltra_compress_level: compressLevel, zeltra_get_needed_buffer_size: neededSize } = wasm.exports;
-  return withBuffers(wasm, bytes, neededSize(bytes.length), (input, output) => {
+  return withBuffers(wasm, [bytes], neededSize(bytes.length), (input, output) => {
     const length = compressLevel(input, bytes.length, output, level) >>> 0;
-    if (length === 0) throw new ZeltraError("the data cannot be made smaller");
+    if (length === 0) throw fault("output_too_small", "the data cannot be made smaller");
     return wasm.memory.read(output, length);
   });
+}
+
+// frame_step's flags.
+const START_FRAME = 1;
+const END_FRAME = 2;
+
+const NOTHING = new Uint8Array(0);
+
+// A block is gathered in a buffer that grows with the content that has
+// come, from this size up to the block size.
+const FIRST_GATHER = 1 << 16;
+
+// Writes .zlt frames from content given in pieces, handing each piece of
+// the stream to emit as it is made: the header as a frame starts, each
+// block once it is full, the last block and the trailer at a flush or the
+// end. The bytes are those of the zeltra tool from a pipe, whatever the
+// pieces. A flush ends the frame, and the content after it starts the
+// next; the module keeps nothing between calls, so any number of writers
+// share it. After a fault it throws that again until reset().
+class FrameWriter {
+  hash = null; // the frame's XXH64 state between steps
+  block = null; // the content of the block being filled
+  filled = 0;
+  frameOpen = false; // a header written, its trailer not yet
+  written = false; // a frame started since the start, the last end or reset
+  error = null;
+
+  constructor(options) {
+    this.level = levelOf(options);
+    this.blockSize = blockSizeOf(options);
+  }
+
+  push(bytes, emit) {
+    this.guard(() => {
+      if (bytes.length === 0) return;
+      if (!this.frameOpen) {
+        emit(this.step(NOTHING, START_FRAME));
+        this.frameOpen = this.written = true;
+      }
+      let at = 0;
+      if (this.filled > 0) {
+        at = Math.min(this.blockSize - this.filled, bytes.length);
+        this.gather(bytes.subarray(0, at));
+        if (this.filled === this.blockSize) {
+          emit(this.step(this.block, 0));
+          this.filled = 0;
+        }
+      }
+      // Whole blocks of the piece go to the module as they are.
+      for (; bytes.length - at >= this.blockSize; at += this.blockSize) {
+        emit(this.step(bytes.subarray(at, at + this.blockSize), 0));
+      }
+      if (at < bytes.length) this.gather(bytes.subarray(at));
+    });
+  }
+
+  flush(emit) {
+    this.guard(() => {
+      if (!this.frameOpen) return;
+      emit(this.step(this.block?.subarray(0, this.filled) ?? NOTHING, END_FRAME));
+      this.filled = 0;
+      this.frameOpen = false;
+    });
+  }
+
+  // Ends the frame; a stream with no frame yet gets an empty one, so that
+  // what was written is a .zlt stream. What comes next starts a new one.
+  end(emit) {
+    this.flush(emit);
+    this.guard(() => {
+      if (!this.written) emit(this.step(NOTHING, START_FRAME | END_FRAME));
+      this.written = false;
+    });
+  }
+
+  reset() {
+    this.filled = 0;
+    this.frameOpen = this.written = false;
+    this.error = null;
+  }
+
+  guard(work) {
+    if (this.error) throw this.error;
+    try {
+      work();
+    } catch (error) {
+      this.error = error;
+      throw error;
+    }
+  }
+
+  gather(bytes) {
+    const filled = this.filled + bytes.length;
+    if (filled > (this.block?.length ?? 0)) {
+      const grown = new Uint8Array(Math.min(this.blockSize, Math.max(filled, 2 * (this.block?.length ?? 0), FIRST_GATHER)));
+      if (this.block) grown.set(this.block.subarray(0, this.filled));
+      this.block = grown;
+    }
+    this.block.set(bytes, this.filled);
+    this.filled = filled;
+  }
+
+  step(content, flags) {
+    const wasm = compressor.get();
+    const { exports: { frame_bound: frameBound, frame_step: frameStep }, memory, hashSize } = wasm;
+    this.hash ??= new Uint8Array(hashSize);
+    return withBuffers(wasm, [this.hash, content], frameBound(content.length, this.blockSize), (hash, input, output) => {
+      const length = frameStep(hash, input, content.length, output, this.level, this.blockSize, flags) >>> 0;
+      this.hash.set(memory.view(hash, hashSize));
+      return memory.read(output, length);
+    });
+  }
+}
+
+function concatenate(chunks) {
+  if (chunks.length === 1) return chunks[0];
+  const whole = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+  let at = 0;
+  for (const chunk of chunks) {
+    whole.set(chunk, at);
+    at += chunk.length;
+  }
+  return whole;
+}
+
+// Runs a FrameWriter call, collecting what it emits into one array.
+function collected(call) {
+  const chunks = [];
+  call((bytes) => chunks.push(bytes));
+  return chunks.length === 0 ? new Uint8Array(0) : concatenate(chunks);
+}
+
+// Compresses content given in pieces into .zlt frames; every call returns
+// the bytes it made ready (often none: a block is compressed once full).
+export class Compressor {
+  #writer;
+
+  constructor(options) {
+    this.#writer = new FrameWriter(options);
+  }
+
+  push(chunk) {
+    const bytes = toBytes(chunk, "chunk");
+    return collected((emit) => this.#writer.push(bytes, emit));
+  }
+
+  flush() {
+    return collected((emit) => this.#writer.flush(emit));
+  }
+
+  end() {
+    return collected((emit) => this.#writer.end(emit));
+  }
+
+  reset() {
+    this.#writer.reset();
+  }
+}
+
+// A TransformStream from content to a .zlt stream, like the platform's
+// CompressionStream: readable.pipeThrough(new CompressStream()). Closing
+// its writable side ends the frame; flush() ends it after the chunks
+// written so far. It loads the module itself before the first chunk.
+export class CompressStream extends TransformStream {
+  #flushes;
+
+  constructor(options) {
+    const writer = new FrameWriter(options);
+    // The flushes asked for, each after the number of chunks that had been
+    // written to the stream when it was asked. The writable side's size()
+    // sees every chunk as it is written, in order, before the transform.
+    const flushes = { written: 0, transformed: 0, waiting: [], controller: null, error: null, closed: false };
+    const failed = (error) => {
+      flushes.error ??= error;
+      for (const { reject } of flushes.waiting.splice(0)) reject(error);
+    };
+    flushes.failed = failed;
+    flushes.run = () => {
+      while (flushes.waiting.length > 0 && flushes.waiting[0].after <= flushes.transformed) {
+        const { resolve, reject } = flushes.waiting.shift();
+        try {
+          writer.flush((bytes) => flushes.controller.enqueue(bytes));
+        } catch (error) {
+          reject(error);
+          throw error;
+        }
+        resolve();
+      }
+    };
+    const guarded = (work) => (...args) => {
+      try {
+        return work(...args);
+      } catch (error) {
+        failed(error);
+        throw error;
+      }
+    };
+    super({
+      start: (controller) => {
+        flushes.controller = controller;
+        return compressor.init();
+      },
+      transform: guarded((chunk, controller) => {
+        writer.push(toBytes(chunk, "chunk"), (bytes) => controller.enqueue(bytes));
+        flushes.transformed++;
+        flushes.run();
+      }),
+      flush: guarded((controller) => {
+        writer.end((bytes) => controller.enqueue(bytes));
+        flushes.closed = true;
+      }),
+      cancel: failed,
+    }, {
+      highWaterMark: 1,
+      size() {
+        flushes.written++;
+        return 1;
+      },
+    });
+    this.#flushes = flushes;
+  }
+
+  // Ends the frame after the chunks written to the stream so far, so that
+  // the bytes read from it up to then decode to all of them; resolves once
+  // those bytes are on the readable side. The next chunk starts a new frame.
+  flush() {
+    const flushes = this.#flushes;
+    if (flushes.error) return Promise.reject(flushes.error);
+    if (flushes.closed) return Promise.reject(new TypeError("the stream is closed"));
+    return new Promise((resolve, reject) => {
+      flushes.waiting.push({ after: flushes.written, resolve, reject });
+      try {
+        flushes.run();
+      } catch (error) {
+        flushes.failed(error);
+        flushes.controller.error(error);
+      }
+    });
+  }
 }

@@ -1,8 +1,10 @@
-// The compress module's frame: the whole input as one .zlt frame, the bytes
-// the native library writes for content of a known size (its one-call
-// zeltra_frame_compress, and the zeltra tool for a file): the header with
-// the content size, blocks of the default size, each compressed at the
-// level or stored raw by the frame library's block codec, the trailer.
+// The compress module's frames, the bytes the native library writes: blocks
+// of the frame's block size, each compressed at the level or stored raw by
+// the frame library's block codec, behind their prefixes, then the trailer
+// with the XXH64 of the content. frame_compress writes a whole input with
+// its content size in the header (zeltra_frame_compress, and the zeltra
+// tool for a file); frame_step writes a frame in pieces, without the
+// content size (the zeltra tool from a pipe), for the Compressor.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +20,8 @@
 
 using namespace zeltra::frame;
 
+#define ZELTRA_WASM_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
 // The block codec's buffer comes from new[]: here from malloc, without the
 // C++ runtime. Memory that cannot be had ends the call with a trap, which
 // the caller reports.
@@ -29,27 +33,70 @@ void* operator new[](size_t size) {
 
 void operator delete[](void* pointer) noexcept { free(pointer); }
 
-// The most bytes a frame of size content bytes takes, or 0 when that is
-// more than the module can address.
-extern "C" __attribute__((export_name("frame_bound"))) uint32_t frame_bound(uint32_t size) {
+namespace {
+
+// Writes the block of size content bytes behind its prefix at out and adds
+// the content to the frame's hash; returns the end of what it wrote.
+uint8_t* write_block(XXH64_state_t* hash, const uint8_t* input, uint32_t size, int level, uint8_t* out,
+                     Buffer& compressed) {
+    const EncodedBlock block = encode_block(input, size, level, compressed);
+    store_le32(out, block_prefix(block.raw, block.stored_size));
+    memcpy(out + kBlockPrefixSize, block.raw ? input : compressed.data(), block.stored_size);
+    XXH64_update(hash, input, size);
+    return out + kBlockPrefixSize + block.stored_size;
+}
+
+}  // namespace
+
+// The most bytes a frame of size content bytes in blocks of block_size
+// takes, or 0 when that is more than the module can address.
+ZELTRA_WASM_EXPORT(frame_bound) uint32_t frame_bound(uint32_t size, uint32_t block_size) {
     const uint64_t bound =
-        kMaxHeaderSize + uint64_t{size} + block_count(size, kDefaultBlockSize) * kBlockPrefixSize + kTrailerSize;
+        kMaxHeaderSize + uint64_t{size} + block_count(size, block_size) * kBlockPrefixSize + kTrailerSize;
     return bound <= UINT32_MAX ? static_cast<uint32_t>(bound) : 0;
 }
 
-// Writes the frame into output, which holds frame_bound(size) bytes; returns
-// its length.
-extern "C" __attribute__((export_name("frame_compress"))) uint32_t frame_compress(
-    const uint8_t* input, uint32_t size, uint8_t* output, int level) {
-    uint8_t* out = output + encode_header(FrameHeader{kDefaultBlockSize, true, size}, output);
+// Writes the frame of the whole input into output, which holds
+// frame_bound(size, block_size) bytes; returns its length.
+ZELTRA_WASM_EXPORT(frame_compress) uint32_t frame_compress(const uint8_t* input, uint32_t size, uint8_t* output,
+                                                           int level, uint32_t block_size) {
+    XXH64_state_t hash;
+    XXH64_reset(&hash, 0);
+    uint8_t* out = output + encode_header(FrameHeader{block_size, true, size}, output);
     Buffer compressed;
-    for (uint32_t at = 0; at < size; at += kDefaultBlockSize) {
-        const uint32_t length = size - at < kDefaultBlockSize ? size - at : kDefaultBlockSize;
-        const EncodedBlock block = encode_block(input + at, length, level, compressed);
-        store_le32(out, block_prefix(block.raw, block.stored_size));
-        memcpy(out + kBlockPrefixSize, block.raw ? input + at : compressed.data(), block.stored_size);
-        out += kBlockPrefixSize + block.stored_size;
+    for (uint32_t at = 0; at < size; at += block_size) {
+        const uint32_t length = size - at < block_size ? size - at : block_size;
+        out = write_block(&hash, input + at, length, level, out, compressed);
     }
-    encode_trailer(XXH64(input, size, 0), out);
+    encode_trailer(XXH64_digest(&hash), out);
     return static_cast<uint32_t>(out + kTrailerSize - output);
+}
+
+// The state a frame written in pieces keeps between its steps.
+ZELTRA_WASM_EXPORT(hash_size) uint32_t hash_size() { return sizeof(XXH64_state_t); }
+
+enum StepFlags : uint32_t { kStartFrame = 1, kEndFrame = 2 };
+
+// One step of a frame written in pieces: its header first when flags has
+// kStartFrame (which starts the hash), then the block of the size bytes at
+// input unless size is 0, then the trailer when flags has kEndFrame. Writes
+// into output, which holds frame_bound(size, block_size) bytes; returns the
+// bytes written.
+ZELTRA_WASM_EXPORT(frame_step) uint32_t frame_step(XXH64_state_t* hash, const uint8_t* input, uint32_t size,
+                                                   uint8_t* output, int level, uint32_t block_size,
+                                                   uint32_t flags) {
+    uint8_t* out = output;
+    if (flags & kStartFrame) {
+        XXH64_reset(hash, 0);
+        out += encode_header(FrameHeader{block_size, false, 0}, out);
+    }
+    if (size != 0) {
+        Buffer compressed;
+        out = write_block(hash, input, size, level, out, compressed);
+    }
+    if (flags & kEndFrame) {
+        encode_trailer(XXH64_digest(hash), out);
+        out += kTrailerSize;
+    }
+    return static_cast<uint32_t>(out - output);
 }

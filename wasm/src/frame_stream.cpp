@@ -16,16 +16,28 @@
 #include "frame/frame_fault.h"
 #include "frame/frame_parser.h"
 #include "wasm/src/block_walk.h"
+#include "wasm/src/module_report.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-#define ZELTRA_WASM_EXPORT(name) extern "C" __attribute__((export_name(#name)))
-
-namespace {
-
 using zeltra::frame::Fault;
 using zeltra::frame::FrameParser;
+using zeltra::wasm::report;
+
+namespace zeltra::wasm {
+
+Report report;
+
+uint32_t report_fault(const FrameParser& parser, Fault fault) {
+    report.fault = static_cast<uint32_t>(fault);
+    report.block_number = static_cast<uint32_t>(parser.block().number);
+    return static_cast<uint32_t>(FrameParser::Step::fault);
+}
+
+}  // namespace zeltra::wasm
+
+namespace {
 
 struct Stream {
     FrameParser parser;
@@ -33,31 +45,13 @@ struct Stream {
 };
 static_assert(std::is_trivially_copyable_v<Stream>);
 
-// What each call reports beside its result, read by the caller.
-struct Report {
-    uint32_t used;          // input bytes taken
-    uint32_t stored_size;   // of the current block
-    uint32_t payload_left;  // of the current block, after the bytes taken
-    uint32_t content;       // address of the block's content
-    uint32_t content_size;
-    uint32_t output_size;   // the room decode needs for the accepted block
-    uint32_t fault;
-    uint32_t block_number;  // the current block's, counted from 1 in the stream
-};
-
-Report report;
-
-uint32_t fail(const Stream& stream, Fault fault) {
-    report.fault = static_cast<uint32_t>(fault);
-    report.block_number = static_cast<uint32_t>(stream.parser.block().number);
-    return static_cast<uint32_t>(FrameParser::Step::fault);
-}
+uint32_t fail(const Stream& stream, Fault fault) { return zeltra::wasm::report_fault(stream.parser, fault); }
 
 }  // namespace
 
 ZELTRA_WASM_EXPORT(stream_size) uint32_t stream_size() { return sizeof(Stream); }
 
-ZELTRA_WASM_EXPORT(report) Report* report_address() { return &report; }
+ZELTRA_WASM_EXPORT(report) zeltra::wasm::Report* report_address() { return &report; }
 
 ZELTRA_WASM_EXPORT(fault_text) const char* fault_text(uint32_t fault) {
     return zeltra::frame::fault_text(static_cast<Fault>(fault));

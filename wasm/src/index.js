@@ -3,7 +3,7 @@
 // make it read or write outside its buffers, nor take memory for more than
 // its bytes have shown that they hold.
 import { lazyModule } from "./load.js";
-import { ModuleMemory, ZeltraError, maxMemoryOf, toBytes } from "./module_memory.js";
+import { ModuleMemory, ZeltraError, fault, maxMemoryOf, toBytes } from "./module_memory.js";
 
 export { ZeltraError };
 
@@ -38,7 +38,8 @@ function headerSize({ memory, exports }, block) {
   const at = memory.reserve(BLOCK_HEADER_SIZE);
   memory.write(at, block.subarray(0, BLOCK_HEADER_SIZE));
   const size = block.length < BLOCK_HEADER_SIZE ? 0 : exports.zeltra_get_uncompressed_size(at) >>> 0;
-  if (size === 0) throw new ZeltraError("not a zeltra block");
+  // As the frame layer takes a compressed block whose header is not one.
+  if (size === 0) throw fault("damaged_block", "not a zeltra block");
   return size;
 }
 
@@ -57,20 +58,25 @@ export function decompressBlock(block, options) {
   const output = at + bytes.length;
   const end = output + size;
   // More memory only for a content that the tokens have shown they make.
-  if (end > Math.min(memory.size, limit) && !exports.walk(at, bytes.length)) throw new ZeltraError("damaged block");
+  if (end > Math.min(memory.size, limit) && !exports.walk(at, bytes.length)) throw fault("damaged_block", "damaged block");
   memory.reserve(end - memory.base, limit, "the block");
   if (exports.zeltra_decompress_bounded(at, bytes.length, output, size) >>> 0 !== size) {
-    throw new ZeltraError("damaged block");
+    throw fault("damaged_block", "damaged block");
   }
   return memory.read(output, size);
 }
 
-// The values of frame/'s FrameParser::Step (read's results) and Fault that
-// the reader acts on; the fault tests see any change to them.
+// The values of frame/'s FrameParser::Step (read's results) that the reader
+// acts on.
 const STEP_BLOCK = 2;
 const STEP_PAYLOAD = 3;
 const STEP_FAULT = 5;
-const FAULT_DAMAGED_BLOCK = 7;
+
+// frame/'s Fault values by name, in the order of the enum, each the name of
+// an error code (ZeltraError's code); the fault tests see any change.
+const FAULTS = ["none", "not_a_frame", "trailing_data", "unsupported_version", "unknown_flags", "invalid_block_size",
+  "block_size_above_limit", "damaged_block", "content_size_mismatch", "checksum_mismatch", "unexpected_end",
+  "invalid_argument", "output_too_small", "input_after_end", "out_of_memory", "system_error", "memory_limit"];
 
 // The report of the module's last call: used, stored_size, payload_left,
 // content, content_size, output_size, fault, block_number.
@@ -79,10 +85,11 @@ function reported({ memory, report }) {
 }
 
 function faultError(wasm) {
-  const [, , , , , , fault, block] = reported(wasm);
-  const text = wasm.memory.view(wasm.exports.fault_text(fault), 64);
+  const [, , , , , , number, block] = reported(wasm);
+  const text = wasm.memory.view(wasm.exports.fault_text(number), 64);
   const message = String.fromCharCode(...text.subarray(0, text.indexOf(0)));
-  return new ZeltraError(fault === FAULT_DAMAGED_BLOCK ? `${message} ${block}` : message);
+  const name = FAULTS[number];
+  return fault(name, name === "damaged_block" ? `${message} ${block}` : message);
 }
 
 // A payload that spans pieces of input is gathered in a buffer that grows
@@ -226,4 +233,58 @@ export class DecompressStream extends TransformStream {
       },
     });
   }
+}
+
+// What a query returns for a fault.
+const QUERY_FAULT = 0xFFFFFFFF;
+
+const MAX_HEADER_SIZE = 18;
+
+// The header of the frame that data starts with: its version, its block
+// size, the content size it gives (undefined for a frame written without
+// it, from a pipe) and its own length.
+export function frameInfo(data) {
+  const bytes = toBytes(data, "data");
+  const wasm = decoder.get();
+  const { memory, exports } = wasm;
+  const header = bytes.subarray(0, MAX_HEADER_SIZE);
+  memory.write(memory.reserve(header.length), header);
+  if (exports.frame_header(memory.base, header.length) >>> 0 === QUERY_FAULT) throw faultError(wasm);
+  const fields = new DataView(memory.memory.buffer, exports.header_fields(), 24);
+  return {
+    version: bytes[4],
+    blockSize: fields.getUint32(0, true),
+    contentSize: fields.getUint32(4, true) ? Number(fields.getBigUint64(16, true)) : undefined,
+    headerSize: fields.getUint32(8, true),
+  };
+}
+
+// The stream is walked through the module a window at a time; the payload
+// past a block's header is passed over without being copied.
+const SURVEY_WINDOW = 1 << 14;
+
+// The content size of a whole .zlt stream, every frame of it, also those
+// written without their size, from the blocks' prefixes and headers,
+// without decoding. The structure is checked as decompress checks it; the
+// checksums, which need the content, are not.
+export function contentSize(data) {
+  const bytes = toBytes(data, "data");
+  const wasm = decoder.get();
+  const { memory, exports } = wasm;
+  const state = memory.base;
+  const window = state + exports.survey_size();
+  memory.reserve(window - state + SURVEY_WINDOW);
+  exports.survey_init(state);
+  for (let at = 0; at < bytes.length;) {
+    const piece = bytes.subarray(at, at + SURVEY_WINDOW);
+    memory.write(window, piece);
+    const passable = exports.survey(state, window, piece.length) >>> 0;
+    if (passable === QUERY_FAULT) throw faultError(wasm);
+    at += piece.length;
+    const passed = Math.min(passable, bytes.length - at);
+    if (passed > 0 && exports.survey_pass(state, passed) >>> 0 === QUERY_FAULT) throw faultError(wasm);
+    at += passed;
+  }
+  if (exports.survey_end(state) >>> 0 === QUERY_FAULT) throw faultError(wasm);
+  return Number(exports.survey_content(state));
 }

@@ -3,11 +3,11 @@
 // the first init() (or the first DecompressStream). Until then the
 // synchronous functions cannot run; there is no top-level await, so that
 // importing the package never waits.
-import { ZeltraError } from "./module_memory.js";
+import { fault } from "./module_memory.js";
 
 async function instantiate(url) {
   const response = await fetch(url);
-  if (!response.ok) throw new ZeltraError(`cannot load ${url}: HTTP ${response.status}`);
+  if (!response.ok) throw fault("system_error", `cannot load ${url}: HTTP ${response.status}`);
   const module = response.headers.get("content-type") === "application/wasm"
     ? WebAssembly.instantiateStreaming(response)
     : WebAssembly.instantiate(await response.arrayBuffer());
@@ -32,7 +32,7 @@ export function lazyModule(url, setup) {
       return loading;
     },
     get() {
-      if (ready === null) throw new ZeltraError("zeltra-wasm is not loaded yet: await init() before the first call");
+      if (ready === null) throw fault("invalid_argument", "zeltra-wasm is not loaded yet: await init() before the first call");
       return ready;
     },
   };

@@ -1,12 +1,19 @@
 // What both modules share: the error type, the inputs they take, access to
 // a module's memory and the limit on it.
 
+// code is "ZELTRA_ERROR_" and the fault's name in upper case, the name of
+// the frame library's error code for it: stable, where the message may be
+// reworded.
 export class ZeltraError extends Error {
-  constructor(message) {
+  constructor(message, code) {
     super(message);
     this.name = "ZeltraError";
+    this.code = code;
   }
 }
+
+// A ZeltraError for the fault of that name ("damaged_block").
+export const fault = (name, message) => new ZeltraError(message, `ZELTRA_ERROR_${name.toUpperCase()}`);
 
 const ARRAY_BUFFER = /^\[object (Shared)?ArrayBuffer\]$/;
 
@@ -58,7 +65,7 @@ export class ModuleMemory {
   check(length, limit, what) {
     const end = this.base + length;
     if (end > limit) {
-      throw new ZeltraError(`${what} needs ${mebibytes(end)} of memory, more than maxMemory allows (${mebibytes(limit)})`);
+      throw fault("memory_limit", `${what} needs ${mebibytes(end)} of memory, more than maxMemory allows (${mebibytes(limit)})`);
     }
   }
 
@@ -70,7 +77,7 @@ export class ModuleMemory {
       try {
         this.memory.grow(Math.ceil(missing / 65536));
       } catch {
-        throw new ZeltraError("out of memory");
+        throw fault("out_of_memory", "out of memory");
       }
     }
     return this.base;

@@ -3,4 +3,6 @@
 // ZeltraError class).
 import zeltra from "./index.js";
 
-export const { ZeltraError, init, decompress, DecompressStream, decompressBlock, blockUncompressedSize } = zeltra;
+export const {
+  ZeltraError, init, decompress, DecompressStream, decompressBlock, blockUncompressedSize, frameInfo, contentSize,
+} = zeltra;
