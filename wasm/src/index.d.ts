@@ -1,6 +1,31 @@
-/** Thrown for input that is not what it claims to be, with the reason. */
+/**
+ * The code of a ZeltraError: "ZELTRA_ERROR_" and the fault's name, the name
+ * of the frame library's error code for it. Stable across versions, where
+ * a message may be reworded.
+ */
+export type ZeltraErrorCode =
+  | "ZELTRA_ERROR_NOT_A_FRAME"
+  | "ZELTRA_ERROR_TRAILING_DATA"
+  | "ZELTRA_ERROR_UNSUPPORTED_VERSION"
+  | "ZELTRA_ERROR_UNKNOWN_FLAGS"
+  | "ZELTRA_ERROR_INVALID_BLOCK_SIZE"
+  | "ZELTRA_ERROR_BLOCK_SIZE_ABOVE_LIMIT"
+  | "ZELTRA_ERROR_DAMAGED_BLOCK"
+  | "ZELTRA_ERROR_CONTENT_SIZE_MISMATCH"
+  | "ZELTRA_ERROR_CHECKSUM_MISMATCH"
+  | "ZELTRA_ERROR_UNEXPECTED_END"
+  | "ZELTRA_ERROR_INVALID_ARGUMENT"
+  | "ZELTRA_ERROR_OUTPUT_TOO_SMALL"
+  | "ZELTRA_ERROR_INPUT_AFTER_END"
+  | "ZELTRA_ERROR_OUT_OF_MEMORY"
+  | "ZELTRA_ERROR_SYSTEM_ERROR"
+  | "ZELTRA_ERROR_MEMORY_LIMIT";
+
+/** Thrown for input that is not what it claims to be, with the reason and its code. */
 export class ZeltraError extends Error {
+  constructor(message: string, code: ZeltraErrorCode);
   name: "ZeltraError";
+  code: ZeltraErrorCode;
 }
 
 /** Bytes as every function takes them: an ArrayBuffer or any view of one. */
@@ -45,3 +70,30 @@ export function decompressBlock(block: Bytes, options?: DecompressOptions): Uint
 
 /** The uncompressed size a ZELTRA block's header gives. */
 export function blockUncompressedSize(block: Bytes): number;
+
+/** The header of a .zlt frame. */
+export interface FrameInfo {
+  /** The format's version: 1. */
+  version: number;
+  /** The content bytes of each block but the last. */
+  blockSize: number;
+  /**
+   * The content's length that the header gives, or undefined for a frame
+   * written without it (from a pipe, or by a Compressor). Exact up to
+   * Number.MAX_SAFE_INTEGER.
+   */
+  contentSize: number | undefined;
+  /** The header's own length: 10 bytes, or 18 with the content size. */
+  headerSize: number;
+}
+
+/** Reads the header of the frame that data starts with (of which it needs no more than the header). */
+export function frameInfo(data: Bytes): FrameInfo;
+
+/**
+ * The content size of a whole .zlt stream, every frame of it, also those
+ * written without their size: from the blocks' prefixes and headers,
+ * without decoding. Damaged structure is refused with a ZeltraError; the
+ * checksums, which need the content, are not checked.
+ */
+export function contentSize(data: Bytes): number;

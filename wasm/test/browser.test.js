@@ -2,7 +2,9 @@
 // test/browser/ from a server on 127.0.0.1. One decodes a .zlt file made by
 // the zeltra tool through fetch().body.pipeThrough(new DecompressStream())
 // and reports the content's length and SHA-256, compared here with the
-// original's; one runs the forged input of test/forged.js with the memory
+// original's; one compresses through CompressStream, with and without a
+// flush, and reports the SHA-256 of what it wrote, compared here with the
+// tool's; one runs the forged input of test/forged.js with the memory
 // watched.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
@@ -26,6 +28,19 @@ test("Chromium decodes a fetched .zlt through DecompressStream", { skip: nativeM
     bytes: data.length,
     chunks: 12,
     sha256: createHash("sha256").update(data).digest("hex"),
+  });
+});
+
+test("Chromium writes the tool's bytes through CompressStream, and a flush's bytes decode at once", { skip: nativeMissing || chromiumMissing }, async () => {
+  const data = generatedText(1 << 20, 18);
+  const half = data.length >> 1;
+  const args = ["-9", "-B", "256K"];
+  const sha256 = (...parts) => parts.reduce((hash, part) => hash.update(part), createHash("sha256")).digest("hex");
+  const report = await runPage("/test/browser/compress.html", { "/sample.bin": data });
+  assert.deepEqual(report, {
+    streamed: sha256(nativeFrame(data, ...args)),
+    flushed: sha256(nativeFrame(data.subarray(0, half), ...args), nativeFrame(data.subarray(half), ...args)),
+    flushedDecodes: true,
   });
 });
 

@@ -1,6 +1,6 @@
 // Frames and blocks forged by hand whose headers claim far more than their
-// bytes hold, run through decompress, DecompressStream and decompressBlock
-// with the memory each takes watched: the same table and the same run in
+// bytes hold, run through decompress, DecompressStream, decompressBlock and
+// contentSize with the memory each takes watched: the same table and the same run in
 // Node and in Chromium. Plain JavaScript, for both.
 
 const MiB = 1 << 20;
@@ -69,17 +69,18 @@ export const smallFrame = frame(header(MiB, 3n), prefix(true, 3), [0x61, 0x62, 0
 export const smallBlock = run(1000);
 
 // [what it is, its bytes, the error message (or pattern), or the content's
-// length when it decodes].
+// length when it decodes; and what contentSize gives, which does not decode].
 export const forgedFrames = [
   ["a 40-byte frame: 256 MiB blocks, one short block claiming 256 MiB",
-    frame(header(256 * MiB), prefix(false, 14), block(256 * MiB, claim256), END_MARK, le64(0n)), "damaged block 1"],
+    frame(header(256 * MiB), prefix(false, 14), block(256 * MiB, claim256), END_MARK, le64(0n)), "damaged block 1",
+    256 * MiB],
   ["a 114-byte file claiming a stored block of 256 MiB",
     frame(header(256 * MiB), prefix(true, 256 * MiB), garbage(100, 1)), "unexpected end of input"],
   ["a compressed block claiming 256 MiB, cut short",
     frame(header(256 * MiB), prefix(false, 256 * MiB), block(256 * MiB, garbage(20, 2))), "unexpected end of input"],
   ["a valid block header over garbage",
     frame(header(256 * MiB), prefix(false, 4010), block(256 * MiB, garbage(4000, 3)), END_MARK, le64(0n)),
-    "damaged block 1"],
+    "damaged block 1", 256 * MiB],
   ["a content size of 2^64 - 1 and a 3-byte content",
     frame(header(64 * 1024, 2n ** 64n - 1n), prefix(true, 3), [0x61, 0x62, 0x63], END_MARK, ABC_XXH64),
     "content size mismatch"],
@@ -148,6 +149,9 @@ export async function runForged(zeltra, probe) {
     }
   };
   add(forgedFrames, forgedBlocks, undefined, "");
+  for (const [name, bytes, decoded, sized = decoded] of forgedFrames) {
+    calls.push([`contentSize: ${name}`, () => ({ length: zeltra.contentSize(bytes) }), sized]);
+  }
   add(forgedFrames, forgedBlocks, { maxMemory: 4 * 1024 * MiB }, " (maxMemory 4 GiB)");
   add(truthfulFrames, truthfulBlocks, undefined, "");
   const results = [];

@@ -25,7 +25,7 @@ describe("decompress", { skip: nativeMissing }, () => {
     assert.deepEqual(decompress(stream), concat(a, b));
   });
 
-  test("throws for damaged, cut, foreign and trailing input, with the reason", () => {
+  test("throws for damaged, cut, foreign and trailing input, with the reason and its code", () => {
     const data = generatedText(300000, 5);
     const zlt = nativeFileFrame(data, "-B", "64K");
     const damage = (at, mask) => {
@@ -34,22 +34,24 @@ describe("decompress", { skip: nativeMissing }, () => {
       return copy;
     };
     const cases = [
-      ["empty", new Uint8Array(0), "not a zeltra file"],
-      ["foreign", new TextEncoder().encode("plain text, no frame"), "not a zeltra file"],
-      ["a block, not a frame", zlt.subarray(26), "not a zeltra file"],
-      ["cut in the header", zlt.subarray(0, 7), "unexpected end of input"],
-      ["cut in a block", zlt.subarray(0, zlt.length >> 1), "unexpected end of input"],
-      ["cut in the checksum", zlt.subarray(0, zlt.length - 1), "unexpected end of input"],
-      ["trailing garbage", concat(zlt, Buffer.from("!")), "trailing data after the end of the frame"],
-      ["another version", damage(4, 2), "unsupported format version"],
-      ["unknown flags", damage(5, 0x80), "unknown format flags"],
-      ["content size", damage(10, 1), "content size mismatch"],
-      ["first block's prefix", damage(21, 0x40), "damaged block 1"],
-      ["first block's magic", damage(22, 1), "damaged block 1"],
-      ["checksum", damage(-1, 1), "checksum mismatch"],
+      ["empty", new Uint8Array(0), "not a zeltra file", "NOT_A_FRAME"],
+      ["foreign", new TextEncoder().encode("plain text, no frame"), "not a zeltra file", "NOT_A_FRAME"],
+      ["a block, not a frame", zlt.subarray(26), "not a zeltra file", "NOT_A_FRAME"],
+      ["cut in the header", zlt.subarray(0, 7), "unexpected end of input", "UNEXPECTED_END"],
+      ["cut in a block", zlt.subarray(0, zlt.length >> 1), "unexpected end of input", "UNEXPECTED_END"],
+      ["cut in the checksum", zlt.subarray(0, zlt.length - 1), "unexpected end of input", "UNEXPECTED_END"],
+      ["trailing garbage", concat(zlt, Buffer.from("!")), "trailing data after the end of the frame", "TRAILING_DATA"],
+      ["another version", damage(4, 2), "unsupported format version", "UNSUPPORTED_VERSION"],
+      ["unknown flags", damage(5, 0x80), "unknown format flags", "UNKNOWN_FLAGS"],
+      ["a block size below 64 KiB", damage(8, 1), "invalid block size", "INVALID_BLOCK_SIZE"],
+      ["content size", damage(10, 1), "content size mismatch", "CONTENT_SIZE_MISMATCH"],
+      ["first block's prefix", damage(21, 0x40), "damaged block 1", "DAMAGED_BLOCK"],
+      ["first block's magic", damage(22, 1), "damaged block 1", "DAMAGED_BLOCK"],
+      ["checksum", damage(-1, 1), "checksum mismatch", "CHECKSUM_MISMATCH"],
     ];
-    for (const [name, input, message] of cases) {
-      assert.throws(() => decompress(input), (error) => error instanceof ZeltraError && error.message === message, name);
+    for (const [name, input, message, code] of cases) {
+      assert.throws(() => decompress(input), (error) => error instanceof ZeltraError && error.message === message
+        && error.code === `ZELTRA_ERROR_${code}`, name);
     }
   });
 

@@ -1,12 +1,15 @@
 // A program that uses the package as its declarations describe it; the test
 // type-checks it (strict) and fails on any mismatch.
 import {
-  DecompressStream, ZeltraError, blockUncompressedSize, decompress, decompressBlock, init, type DecompressOptions,
+  DecompressStream, ZeltraError, blockUncompressedSize, contentSize, decompress, decompressBlock, frameInfo, init,
+  type DecompressOptions, type FrameInfo, type ZeltraErrorCode,
 } from "zeltra-wasm";
-import { compress, compressBlock, init as initCompress, type CompressOptions } from "zeltra-wasm/compress";
+import {
+  CompressStream, Compressor, compress, compressBlock, init as initCompress, type CompressOptions,
+} from "zeltra-wasm/compress";
 
 await Promise.all([init(), initCompress()]);
-const options: CompressOptions = { level: 9 };
+const options: CompressOptions = { level: 9, blockSize: 1 << 16 };
 const limit: DecompressOptions = { maxMemory: 64 << 20 };
 const data: Uint8Array = new TextEncoder().encode("typed");
 const frame: Uint8Array = compress(data, options);
@@ -14,6 +17,23 @@ const block: Uint8Array = compressBlock(data.buffer);
 const size: number = blockUncompressedSize(new DataView(block.buffer));
 const back: Uint8Array = decompress(frame.buffer, limit);
 const same: Uint8Array = decompressBlock(block, limit);
+
+const compressor = new Compressor(options);
+const pieces: Uint8Array[] = [compressor.push(data), compressor.flush(), compressor.push(data.buffer), compressor.end()];
+compressor.reset();
+const info: FrameInfo = frameInfo(pieces[0]);
+const stored: number | undefined = info.contentSize;
+const total: number = contentSize(frame) + info.blockSize + info.headerSize + info.version;
+
+async function streamCompressed(): Promise<void> {
+  const compressing = new CompressStream({ level: 1 });
+  const readable: ReadableStream<Uint8Array> = compressing.readable;
+  const writer = compressing.writable.getWriter();
+  await writer.write(data);
+  await compressing.flush();
+  await writer.close();
+  console.log(readable);
+}
 
 async function stream(response: Response): Promise<Uint8Array[]> {
   const chunks: Uint8Array[] = [];
@@ -25,7 +45,10 @@ async function stream(response: Response): Promise<Uint8Array[]> {
 try {
   decompress(new Uint8Array(0));
 } catch (error) {
-  if (error instanceof ZeltraError) console.log(error.name satisfies "ZeltraError", error.message, size, back, same, stream);
+  if (error instanceof ZeltraError) {
+    const code: ZeltraErrorCode = error.code;
+    console.log(error.name satisfies "ZeltraError", error.message, code, size, back, same, stream, stored, total);
+  }
 }
 
 // @ts-expect-error: a level is a number
@@ -34,3 +57,8 @@ compress(data, { level: "9" });
 decompress(data, { maxMemory: "1G" });
 // @ts-expect-error: a string is no bytes
 decompress("zeltra");
+// @ts-expect-error: a code is one of the frame library's
+const wrong: ZeltraErrorCode = "ZELTRA_ERROR_NONE";
+// @ts-expect-error: so is a block size
+new Compressor({ blockSize: "1M" });
+console.log(wrong, streamCompressed);
