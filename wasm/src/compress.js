@@ -239,59 +239,99 @@ export class Compressor {
   }
 }
 
+// The flushes asked of a CompressStream, in order, each done once the
+// chunks written to the stream before it was asked have been transformed:
+// the writable side's size() counts every chunk as it is written, before
+// its transform.
+class FlushQueue {
+  written = 0;
+  transformed = 0;
+  waiting = []; // { after: chunks written before, resolve, reject }
+  controller = null;
+  error = null;
+  closed = false;
+
+  constructor(writer) {
+    this.writer = writer;
+  }
+
+  ask() {
+    if (this.error) return Promise.reject(this.error);
+    if (this.closed) return Promise.reject(new TypeError("the stream is closed"));
+    return new Promise((resolve, reject) => {
+      this.waiting.push({ after: this.written, resolve, reject });
+      try {
+        this.run();
+      } catch (error) {
+        this.fail(error);
+        this.controller.error(error);
+      }
+    });
+  }
+
+  chunkTransformed() {
+    this.transformed++;
+    this.run();
+  }
+
+  // Does the flushes that are due; a fault rejects the one that met it and
+  // is thrown.
+  run() {
+    while (this.waiting.length > 0 && this.waiting[0].after <= this.transformed) {
+      const { resolve, reject } = this.waiting.shift();
+      try {
+        this.writer.flush((bytes) => this.controller.enqueue(bytes));
+      } catch (error) {
+        reject(error);
+        throw error;
+      }
+      resolve();
+    }
+  }
+
+  fail(error) {
+    this.error ??= error;
+    for (const { reject } of this.waiting.splice(0)) reject(error);
+  }
+}
+
 // A TransformStream from content to a .zlt stream, like the platform's
 // CompressionStream: readable.pipeThrough(new CompressStream()). Closing
-// its writable side ends the frame; flush() ends it after the chunks
-// written so far. It loads the module itself before the first chunk.
+// its writable side ends the stream; flush() ends the frame after the
+// chunks written so far. It loads the module itself before the first chunk.
 export class CompressStream extends TransformStream {
   #flushes;
 
   constructor(options) {
     const writer = new FrameWriter(options);
-    // The flushes asked for, each after the number of chunks that had been
-    // written to the stream when it was asked. The writable side's size()
-    // sees every chunk as it is written, in order, before the transform.
-    const flushes = { written: 0, transformed: 0, waiting: [], controller: null, error: null, closed: false };
-    const failed = (error) => {
-      flushes.error ??= error;
-      for (const { reject } of flushes.waiting.splice(0)) reject(error);
-    };
-    flushes.failed = failed;
-    flushes.run = () => {
-      while (flushes.waiting.length > 0 && flushes.waiting[0].after <= flushes.transformed) {
-        const { resolve, reject } = flushes.waiting.shift();
-        try {
-          writer.flush((bytes) => flushes.controller.enqueue(bytes));
-        } catch (error) {
-          reject(error);
-          throw error;
-        }
-        resolve();
-      }
-    };
-    const guarded = (work) => (...args) => {
+    const flushes = new FlushQueue(writer);
+    // A fault errors the stream, and with it the flushes waiting.
+    const guard = (work) => {
       try {
-        return work(...args);
+        work();
       } catch (error) {
-        failed(error);
+        flushes.fail(error);
         throw error;
       }
     };
     super({
-      start: (controller) => {
+      start(controller) {
         flushes.controller = controller;
         return compressor.init();
       },
-      transform: guarded((chunk, controller) => {
-        writer.push(toBytes(chunk, "chunk"), (bytes) => controller.enqueue(bytes));
-        flushes.transformed++;
-        flushes.run();
-      }),
-      flush: guarded((controller) => {
-        writer.end((bytes) => controller.enqueue(bytes));
-        flushes.closed = true;
-      }),
-      cancel: failed,
+      transform(chunk, controller) {
+        guard(() => {
+          writer.push(toBytes(chunk, "chunk"), (bytes) => controller.enqueue(bytes));
+          flushes.chunkTransformed();
+        });
+      },
+      flush(controller) {
+        guard(() => {
+          writer.end((bytes) => controller.enqueue(bytes));
+          flushes.closed = true;
+        });
+      },
+      cancel: (reason) => flushes.fail(reason),
     }, {
       highWaterMark: 1,
       size() {
@@ -306,17 +346,6 @@ export class CompressStream extends TransformStream {
   // the bytes read from it up to then decode to all of them; resolves once
   // those bytes are on the readable side. The next chunk starts a new frame.
   flush() {
-    const flushes = this.#flushes;
-    if (flushes.error) return Promise.reject(flushes.error);
-    if (flushes.closed) return Promise.reject(new TypeError("the stream is closed"));
-    return new Promise((resolve, reject) => {
-      flushes.waiting.push({ after: flushes.written, resolve, reject });
-      try {
-        flushes.run();
-      } catch (error) {
-        flushes.failed(error);
-        flushes.controller.error(error);
-      }
-    });
+    return this.#flushes.ask();
   }
 }

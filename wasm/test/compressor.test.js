@@ -150,4 +150,11 @@ test("bad options and chunks that are not bytes are refused", async () => {
   const flushed = stream.flush();
   await assert.rejects(readAll(stream.readable), TypeError);
   await assert.rejects(flushed, TypeError);
+  // A reader that goes away rejects the flushes that wait.
+  const cancelled = new CompressStream();
+  const cancelledWriter = cancelled.writable.getWriter();
+  for (let i = 0; i < 2; i++) cancelledWriter.write(Uint8Array.of(i)).catch(() => {});
+  const waiting = cancelled.flush();
+  await cancelled.readable.cancel(new Error("gone"));
+  await assert.rejects(waiting, { message: "gone" });
 });
