@@ -1,12 +1,14 @@
 // Random damage to real .zlt streams, decoded three ways: decompress,
 // DecompressStream fed in random cuts, and the zeltra tool. All three must
-// agree: the same content, or a refusal (a ZeltraError here). A module that
+// agree: the same content, or a refusal (a ZeltraError here). contentSize,
+// which only walks the structure, gives the content's length of every
+// stream that decodes and refuses none but those that do not. A module that
 // read or wrote where it should not would show as a trap or as content the
 // tool does not give.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { DecompressStream, ZeltraError, decompress } from "zeltra-wasm";
+import { DecompressStream, ZeltraError, contentSize, decompress } from "zeltra-wasm";
 import { generatedText, nativeDecompress, nativeFileFrame, nativeFrame, nativeMissing, randomBytes, randomPieces } from "./support.js";
 
 const MUTANTS = 600;
@@ -34,7 +36,8 @@ function mutate(zlt, seed) {
 
 function outcome(decode) {
   try {
-    return Buffer.from(decode()).toString("base64");
+    const result = decode();
+    return typeof result === "number" ? result : Buffer.from(result).toString("base64");
   } catch (error) {
     if (!(error instanceof ZeltraError)) throw error;
     return "refused";
@@ -73,6 +76,9 @@ test("damaged streams: decompress, DecompressStream and the tool agree", { skip:
     const native = nativeDecompress(mutant);
     assert.equal(whole, native === null ? "refused" : Buffer.from(native).toString("base64"), `mutant ${seed}`);
     assert.equal(await streamOutcome(mutant, seed), whole, `mutant ${seed} as a stream`);
+    const size = outcome(() => contentSize(mutant));
+    if (whole !== "refused") assert.equal(size, Buffer.from(whole, "base64").length, `mutant ${seed}'s content size`);
+    if (size === "refused") assert.equal(whole, "refused", `mutant ${seed}: refused by contentSize alone`);
     refused += whole === "refused";
   }
   assert.ok(refused > MUTANTS / 2, `only ${refused} of ${MUTANTS} refused`);
