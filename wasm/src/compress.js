@@ -2,7 +2,7 @@
 // that a page that only decodes never downloads it. Its frames and blocks
 // are the bytes the native library makes.
 import { lazyModule } from "./load.js";
-import { ModuleMemory, fault, toBytes } from "./module_memory.js";
+import { ModuleMemory, concatenate, fault, toBytes } from "./module_memory.js";
 
 const compressor = lazyModule(() => new URL("../zeltra_compress.wasm", import.meta.url), (instance) => ({
   exports: instance.exports,
@@ -194,22 +194,11 @@ class FrameWriter {
   }
 }
 
-function concatenate(chunks) {
-  if (chunks.length === 1) return chunks[0];
-  const whole = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
-  let at = 0;
-  for (const chunk of chunks) {
-    whole.set(chunk, at);
-    at += chunk.length;
-  }
-  return whole;
-}
-
 // Runs a FrameWriter call, collecting what it emits into one array.
 function collected(call) {
   const chunks = [];
   call((bytes) => chunks.push(bytes));
-  return chunks.length === 0 ? new Uint8Array(0) : concatenate(chunks);
+  return concatenate(chunks);
 }
 
 // Compresses content given in pieces into .zlt frames; every call returns

@@ -3,7 +3,7 @@
 // make it read or write outside its buffers, nor take memory for more than
 // its bytes have shown that they hold.
 import { lazyModule } from "./load.js";
-import { ModuleMemory, ZeltraError, fault, maxMemoryOf, toBytes } from "./module_memory.js";
+import { ModuleMemory, ZeltraError, concatenate, fault, maxMemoryOf, toBytes } from "./module_memory.js";
 
 export { ZeltraError };
 
@@ -194,17 +194,6 @@ class FrameReader {
     if (exports.decode(memory.base, payload, output) !== 0) throw faultError(wasm);
     emit(memory.read(reported(wasm)[3], contentSize));
   }
-}
-
-function concatenate(chunks) {
-  if (chunks.length === 1) return chunks[0];
-  const whole = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
-  let at = 0;
-  for (const chunk of chunks) {
-    whole.set(chunk, at);
-    at += chunk.length;
-  }
-  return whole;
 }
 
 export function decompress(data, options) {

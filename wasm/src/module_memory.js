@@ -27,6 +27,18 @@ export function toBytes(data, name) {
   throw new TypeError(`${name} must be an ArrayBuffer or a view of one, such as a Uint8Array`);
 }
 
+// The chunks one after another, in one array (the chunk itself when alone).
+export function concatenate(chunks) {
+  if (chunks.length === 1) return chunks[0];
+  const whole = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+  let at = 0;
+  for (const chunk of chunks) {
+    whole.set(chunk, at);
+    at += chunk.length;
+  }
+  return whole;
+}
+
 const MiB = 1 << 20;
 
 // The module's memory a decoding call may grow to unless it is given

@@ -8,7 +8,8 @@ import { describe, test } from "node:test";
 import { CompressStream, Compressor, compress } from "zeltra-wasm/compress";
 import { decompress } from "zeltra-wasm";
 import {
-  generatedText, nativeDecompress, nativeFileFrame, nativeFrame, nativeMissing, randomBytes, randomPieces, samples,
+  generatedText, nativeDecompress, nativeFileFrame, nativeFrame, nativeMissing, randomBytes, randomPieces, readAll, samples,
+  streamOf,
 } from "./support.js";
 
 const concat = (...parts) => Uint8Array.from(Buffer.concat(parts));
@@ -23,23 +24,6 @@ const inputs = () => [...samples(), ["2.5 MB", generatedText(5 << 19, 21)], ["tw
 function compressInPieces(pieces, options) {
   const compressor = new Compressor(options);
   return concat(...pieces.map((piece) => compressor.push(piece)), compressor.end());
-}
-
-async function readAll(readable) {
-  const chunks = [];
-  for await (const chunk of readable) chunks.push(chunk);
-  return concat(...chunks);
-}
-
-// A stream of the pieces, given one at a time as the reader pulls.
-function streamOf(pieces) {
-  let next = 0;
-  return new ReadableStream({
-    pull(controller) {
-      if (next < pieces.length) controller.enqueue(pieces[next++]);
-      else controller.close();
-    },
-  });
 }
 
 describe("the zeltra tool's bytes", { skip: nativeMissing }, () => {

@@ -3,24 +3,7 @@ import { createHash } from "node:crypto";
 import { describe, test } from "node:test";
 
 import { DecompressStream, ZeltraError } from "zeltra-wasm";
-import { generatedText, nativeFrame, nativeMissing, randomPieces, spawnTool } from "./support.js";
-
-// A stream of the pieces, given one at a time as the reader pulls.
-function streamOf(pieces) {
-  let next = 0;
-  return new ReadableStream({
-    pull(controller) {
-      if (next < pieces.length) controller.enqueue(pieces[next++]);
-      else controller.close();
-    },
-  });
-}
-
-async function readAll(readable) {
-  const chunks = [];
-  for await (const chunk of readable) chunks.push(chunk);
-  return Uint8Array.from(Buffer.concat(chunks));
-}
+import { generatedText, nativeFrame, nativeMissing, randomPieces, readAll, spawnTool, streamOf } from "./support.js";
 
 describe("DecompressStream", { skip: nativeMissing }, () => {
   const data = generatedText(700000, 11);

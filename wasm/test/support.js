@@ -134,3 +134,21 @@ export function randomPieces(bytes, maxPiece, seed) {
   }
   return pieces;
 }
+
+// A stream of the pieces, given one at a time as the reader pulls.
+export function streamOf(pieces) {
+  let next = 0;
+  return new ReadableStream({
+    pull(controller) {
+      if (next < pieces.length) controller.enqueue(pieces[next++]);
+      else controller.close();
+    },
+  });
+}
+
+// Everything a stream gives, in one array.
+export async function readAll(readable) {
+  const chunks = [];
+  for await (const chunk of readable) chunks.push(chunk);
+  return Uint8Array.from(Buffer.concat(chunks));
+}
