@@ -27,8 +27,21 @@ uint32_t mebibytes(uint64_t bytes) { return static_cast<uint32_t>((bytes + kMiB 
 }  // namespace
 
 FrameDecoder::FrameDecoder(unsigned threads, uint32_t max_block_size, uint64_t memory_limit)
-    : threads_(threads), parser_(max_block_size) {
+    : threads_(threads), max_block_size_(max_block_size), parser_(max_block_size) {
     set_memory_limit(memory_limit);
+}
+
+void FrameDecoder::reset() {
+    // Blocks in flight are waited for: the workers still read and write them.
+    // Their slots then count the buffers they keep.
+    if (workers_) workers_->drain([this](Job& job) { settle(job); });
+    if (filling_ != nullptr) settle(*filling_);
+    filling_ = nullptr;
+    parser_ = FrameParser(max_block_size_);
+    admitting_ = delivering_ = frame_ended_ = false;
+    pending_ = PendingOutput{};
+    read_fault_ = fault_ = FaultDetail{};
+    blocks_done_ = 0;
 }
 
 uint64_t FrameDecoder::block_charge(const BlockInfo& block, uint32_t block_size) {
@@ -194,7 +207,7 @@ bool FrameDecoder::read_input(zeltra_in_buffer& in) {
             } else {
                 filling_->block = parser_.block();
                 filling_->decoded = false;
-                workers_->submit();
+                submit_filling();
             }
             filling_ = nullptr;
         }
@@ -209,9 +222,21 @@ bool FrameDecoder::read_input(zeltra_in_buffer& in) {
     return used > 0 || step != FrameParser::Step::need_input;
 }
 
+// A short block is its frame's last: alone in flight, it is decoded here,
+// since the caller would only wait for a worker (a small message starts no
+// thread).
+void FrameDecoder::submit_filling() {
+    if (workers_->empty() && filling_->block.content_size < parser_.header().block_size) {
+        workers_->submit_here();
+    } else {
+        workers_->submit();
+    }
+}
+
 // The workers for the frame whose header was just read: those of the frame
-// before when they suit it, so that many small frames do not each start
-// threads of their own.
+// before when they have as many threads and slots, so that many small
+// frames do not each start threads of their own (the memory limit, not the
+// ring, bounds what the blocks take).
 void FrameDecoder::start_frame() {
     const FrameHeader& header = parser_.header();
     std::optional<uint64_t> blocks;
@@ -235,7 +260,7 @@ void FrameDecoder::start_frame() {
     // Slots for as many blocks of full charge as the limit allows; smaller
     // blocks may fill more of the ring.
     const WorkerPlan wanted = plan_workers(threads_, 2ull * header.block_size, blocks, memory_limit_);
-    if (!workers_ || !(wanted == plan_)) {
+    if (!workers_ || plan_.threads < wanted.threads || plan_.ring_length < wanted.ring_length) {
         workers_.reset();
         charged_ = 0;
         workers_ = std::make_unique<Workers>(wanted.threads, wanted.ring_length, decode_job<Job>);

@@ -49,6 +49,9 @@ public:
     // zeltra_decoder_decompress; in is null once the input has ended.
     StreamStatus decompress(zeltra_out_buffer& out, zeltra_in_buffer* in);
 
+    // zeltra_decoder_reset: a new stream, on the same threads and buffers.
+    void reset();
+
     // What went wrong, with the block's number and offset or the value refused.
     const FaultDetail& fault() const { return fault_; }
 
@@ -72,6 +75,7 @@ private:
     bool deliver(zeltra_out_buffer& out);
     bool read_input(zeltra_in_buffer& in);
     bool admit_block();
+    void submit_filling();
     bool fits_memory(uint64_t bytes) const;
     void settle(Job& job);
     void free_idle_slots();
@@ -82,6 +86,7 @@ private:
     FaultDetail stream_fault() const;
 
     unsigned threads_;
+    uint32_t max_block_size_;
     FrameParser parser_;
     std::unique_ptr<Workers> workers_;
     WorkerPlan plan_{};

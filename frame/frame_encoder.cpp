@@ -26,20 +26,41 @@ FrameEncoder::Workers FrameEncoder::make_workers(const EncoderSettings& settings
     });
 }
 
-FrameEncoder::FrameEncoder(const EncoderSettings& settings) : settings_(settings), workers_(make_workers(settings)) {
-    const FrameHeader header{settings.block_size, settings.has_content_size, settings.content_size};
-    pending_.set(field_, encode_header(header, field_));
-}
+FrameEncoder::FrameEncoder(const EncoderSettings& settings) : settings_(settings), workers_(make_workers(settings)) {}
 
 StreamStatus FrameEncoder::fail(Fault fault) {
     fault_ = fault;
     return {fault, 0};
 }
 
-StreamStatus FrameEncoder::compress(zeltra_out_buffer& out, zeltra_in_buffer& in, bool end) {
+void FrameEncoder::reset(std::optional<uint64_t> content_size) {
+    // Blocks in flight are waited for: the workers still write into them.
+    workers_.drain();
+    filling_ = nullptr;
+    in_flight_content_ = 0;
+    pending_ = PendingOutput{};
+    payload_next_ = nullptr;
+    ending_ = ZELTRA_CONTINUE;
+    frame_open_ = last_submitted_ = trailer_staged_ = false;
+    frames_ = 0;
+    blocks_ = 0;
+    taken_ = 0;
+    fault_ = Fault::none;
+    settings_.has_content_size = content_size.has_value();
+    settings_.content_size = content_size.value_or(0);
+}
+
+StreamStatus FrameEncoder::compress(zeltra_out_buffer& out, zeltra_in_buffer& in, zeltra_end_op op) {
     if (fault_ != Fault::none) return {fault_, 0};
     if (out.pos > out.size || in.pos > in.size) return fail(Fault::invalid_argument);
-    ending_ = ending_ || end;
+    if (op != ZELTRA_CONTINUE && op != ZELTRA_END && op != ZELTRA_FLUSH) return fail(Fault::invalid_argument);
+    // A frame flushed before its announced size is reached could not carry
+    // that size: refused before anything changes.
+    if (op == ZELTRA_FLUSH && ending_ == ZELTRA_CONTINUE && settings_.has_content_size &&
+        taken_ + (in.size - in.pos) < settings_.content_size) {
+        return {Fault::content_size_mismatch, 0};
+    }
+    if (ending_ == ZELTRA_CONTINUE) ending_ = op;
     try {
         while (step(out, in)) {
         }
@@ -49,14 +70,19 @@ StreamStatus FrameEncoder::compress(zeltra_out_buffer& out, zeltra_in_buffer& in
         return fail(Fault::system_error);
     }
     if (fault_ != Fault::none) return {fault_, 0};
-    if (ending_) return {Fault::none, as_hint(bytes_to_write())};
+    if (ending_ != ZELTRA_CONTINUE) return {Fault::none, std::max<size_t>(1, as_hint(bytes_to_write()))};
+    if (op != ZELTRA_CONTINUE) return {Fault::none, 0};
     const uint64_t filled = filling_ != nullptr ? filling_->content_size : 0;
     return {Fault::none, as_hint(settings_.block_size - filled)};
 }
 
 // One move towards the frame's end; false when none can be made now.
 bool FrameEncoder::step(zeltra_out_buffer& out, zeltra_in_buffer& in) {
-    if (pending_.size != 0) return flush(out);
+    if (pending_.size != 0) return write_pending(out);
+    if (trailer_staged_) {
+        finish_frame();
+        return true;
+    }
     if (!workers_.empty() && workers_.oldest_done()) {
         const Job& job = workers_.wait_oldest();
         store_le32(field_, block_prefix(job.encoded.raw, job.encoded.stored_size));
@@ -67,15 +93,7 @@ bool FrameEncoder::step(zeltra_out_buffer& out, zeltra_in_buffer& in) {
     if (take_input(in)) return fault_ == Fault::none;
     // The end comes once all input is taken: with the ring full, some may
     // still wait in `in` for a slot.
-    if (ending_ && !last_submitted_ && in.pos == in.size) {
-        if (settings_.has_content_size && taken_ != settings_.content_size) {
-            fault_ = Fault::content_size_mismatch;
-            return false;
-        }
-        if (filling_ != nullptr) submit_filling();
-        last_submitted_ = true;
-        return true;
-    }
+    if (ending_ != ZELTRA_CONTINUE && !last_submitted_ && in.pos == in.size) return end_frame();
     if (last_submitted_ && !trailer_staged_ && workers_.empty()) {
         encode_trailer(hash_.digest(), field_);
         pending_.set(field_, kTrailerSize);
@@ -89,9 +107,47 @@ bool FrameEncoder::step(zeltra_out_buffer& out, zeltra_in_buffer& in) {
     return false;
 }
 
+// Submits the frame's last block. With nothing new since the last frame's
+// end there is no frame to end, but an END on an encoder that has written
+// nothing makes an empty frame, so that its output is a stream.
+bool FrameEncoder::end_frame() {
+    if (!frame_open_) {
+        if (ending_ == ZELTRA_FLUSH || frames_ != 0) {
+            ending_ = ZELTRA_CONTINUE;
+            return false;
+        }
+        open_frame();
+    }
+    if (settings_.has_content_size && taken_ != settings_.content_size) {
+        fault_ = Fault::content_size_mismatch;
+        return false;
+    }
+    if (filling_ != nullptr) submit_filling();
+    last_submitted_ = true;
+    return true;
+}
+
+// Stages the header of a new frame.
+void FrameEncoder::open_frame() {
+    const FrameHeader header{settings_.block_size, settings_.has_content_size, settings_.content_size};
+    pending_.set(field_, encode_header(header, field_));
+    hash_.reset();
+    taken_ = 0;
+    frame_open_ = true;
+}
+
+// The trailer is out: the next input starts a new frame, with no content
+// size, which belonged to this one.
+void FrameEncoder::finish_frame() {
+    frame_open_ = last_submitted_ = trailer_staged_ = false;
+    ending_ = ZELTRA_CONTINUE;
+    settings_.has_content_size = false;
+    ++frames_;
+}
+
 // Writes what out has room for of the pending bytes; then the payload that
 // follows a prefix becomes pending, and a written block leaves the ring.
-bool FrameEncoder::flush(zeltra_out_buffer& out) {
+bool FrameEncoder::write_pending(zeltra_out_buffer& out) {
     if (pending_.write_to(out) == 0) return false;
     if (pending_.size != 0) return true;
     const bool prefix_written = pending_.data == field_ + kBlockPrefixSize;
@@ -110,11 +166,9 @@ bool FrameEncoder::flush(zeltra_out_buffer& out) {
 // Copies input into the block being filled, and submits the block when it
 // is full; false when it took nothing.
 bool FrameEncoder::take_input(zeltra_in_buffer& in) {
-    if (in.pos == in.size) return false;
-    if (last_submitted_) {
-        fault_ = Fault::input_after_end;
-        return true;
-    }
+    // New input waits while a frame's end is being written.
+    if (in.pos == in.size || last_submitted_) return false;
+    if (!frame_open_) open_frame();
     // The block's room, and no more than the content size leaves.
     uint64_t room = settings_.block_size - (filling_ != nullptr ? filling_->content_size : 0);
     if (settings_.has_content_size) {
@@ -143,8 +197,15 @@ bool FrameEncoder::take_input(zeltra_in_buffer& in) {
 
 void FrameEncoder::submit_filling() {
     in_flight_content_ += filling_->content_size;
+    // A frame's only block in flight, at its end, is compressed here: the
+    // caller would only wait for a worker (a small message starts no thread).
+    const bool alone = ending_ != ZELTRA_CONTINUE && workers_.empty();
     filling_ = nullptr;
-    workers_.submit();
+    if (alone) {
+        workers_.submit_here();
+    } else {
+        workers_.submit();
+    }
 }
 
 // Whether the frame can go on only once the oldest block is compressed: the
@@ -154,10 +215,10 @@ bool FrameEncoder::must_wait(const zeltra_in_buffer& in) const {
     return last_submitted_ || (in.pos < in.size && workers_.full());
 }
 
-// At most what is left to write: nothing when the frame is out, at least
-// the trailer until it is.
+// At most what is left to write of the frame being ended: at least the
+// trailer until it is staged.
 uint64_t FrameEncoder::bytes_to_write() const {
-    uint64_t left = pending_.size + (trailer_staged_ ? 0 : kTrailerSize);
+    uint64_t left = pending_.size + (trailer_staged_ ? 0 : kTrailerSize) + (frame_open_ ? 0 : kMaxHeaderSize);
     left += in_flight_content_ + workers_.in_flight() * kBlockPrefixSize;
     if (filling_ != nullptr) left += filling_->content_size + kBlockPrefixSize;
     return left;

@@ -1,12 +1,15 @@
-// Writes one .zlt frame from content that arrives in pieces of any size,
-// into output of any size, compressing its blocks on a pool of threads.
-// The bytes are the same whatever the threads and the cuts.
+// Writes .zlt frames from content that arrives in pieces of any size, into
+// output of any size, compressing their blocks on a pool of threads. A flush
+// or an end finishes the frame; the next input starts another with the same
+// level and block size. The bytes are the same whatever the threads and the
+// cuts.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <memory>
+#include <optional>
 
 #include "frame/block_codec.h"
 #include "frame/buffer.h"
@@ -23,7 +26,7 @@ struct EncoderSettings {
     int level;
     uint32_t block_size;
     unsigned threads;  // 0: one per usable CPU, 1: none besides the caller
-    bool has_content_size;
+    bool has_content_size;  // of the first frame
     uint64_t content_size;
 };
 
@@ -35,8 +38,15 @@ public:
     // settings must be valid.
     explicit FrameEncoder(const EncoderSettings& settings);
 
-    // zeltra_encoder_compress: end says that in holds the last of the content.
-    StreamStatus compress(zeltra_out_buffer& out, zeltra_in_buffer& in, bool end);
+    // zeltra_encoder_compress.
+    StreamStatus compress(zeltra_out_buffer& out, zeltra_in_buffer& in, zeltra_end_op op);
+    // end says that in holds the last of the content.
+    StreamStatus compress(zeltra_out_buffer& out, zeltra_in_buffer& in, bool end) {
+        return compress(out, in, end ? ZELTRA_END : ZELTRA_CONTINUE);
+    }
+
+    // zeltra_encoder_reset: content_size is that of the next frame, if any.
+    void reset(std::optional<uint64_t> content_size);
 
     uint64_t blocks() const { return blocks_; }
 
@@ -52,18 +62,21 @@ private:
     static Workers make_workers(const EncoderSettings& settings);
 
     bool step(zeltra_out_buffer& out, zeltra_in_buffer& in);
-    bool flush(zeltra_out_buffer& out);
+    bool write_pending(zeltra_out_buffer& out);
     bool take_input(zeltra_in_buffer& in);
+    bool end_frame();
+    void open_frame();
+    void finish_frame();
     void submit_filling();
     bool must_wait(const zeltra_in_buffer& in) const;
     uint64_t bytes_to_write() const;
     StreamStatus fail(Fault fault);
 
-    EncoderSettings settings_;
+    EncoderSettings settings_;  // has_content_size: of the frame to come or in progress
     Workers workers_;
     Job* filling_ = nullptr;  // the job taking input, not yet submitted
     ContentHash hash_;
-    uint64_t taken_ = 0;      // content bytes taken
+    uint64_t taken_ = 0;      // content bytes of the frame taken
     uint64_t in_flight_content_ = 0;
     uint64_t blocks_ = 0;
 
@@ -73,9 +86,11 @@ private:
     PendingOutput pending_;
     const Job* payload_next_ = nullptr;  // the job whose payload follows the pending prefix
 
-    bool ending_ = false;        // the caller said END
+    zeltra_end_op ending_ = ZELTRA_CONTINUE;  // the caller's FLUSH or END, until the frame is out
+    bool frame_open_ = false;    // its header is staged
     bool last_submitted_ = false;
     bool trailer_staged_ = false;
+    uint64_t frames_ = 0;        // ended since the start or the reset
     Fault fault_ = Fault::none;
 };
 

@@ -58,8 +58,7 @@ public:
     void submit() {
         const std::size_t slot = (oldest_ + in_flight_) % jobs_.size();
         if (thread_count_ == 0) {
-            ++in_flight_;
-            run(slot);
+            submit_here();
             return;
         }
         while (threads_.size() < thread_count_) threads_.push_back(start_quiet_thread([this] { serve(); }));
@@ -71,6 +70,31 @@ public:
             queue_.push_back(slot);
         }
         work_ready_.notify_one();
+    }
+
+    // Hands next_free() over and runs it on the calling thread at once: for
+    // a job that the caller would only wait for.
+    void submit_here() {
+        const std::size_t slot = (oldest_ + in_flight_) % jobs_.size();
+        ++in_flight_;
+        run(slot);
+    }
+
+    // Waits for every job in flight, calls f on each in order, whatever its
+    // work threw, and frees their slots.
+    template <class F>
+    void drain(F f) {
+        while (!empty()) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                job_done_.wait(lock, [this] { return done_[oldest_]; });
+            }
+            f(jobs_[oldest_]);
+            release_oldest();
+        }
+    }
+    void drain() {
+        drain([](Job&) {});
     }
 
     // Whether the oldest submitted job is done; only while not empty().

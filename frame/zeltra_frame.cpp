@@ -1,14 +1,18 @@
 // The C interface of zeltra_frame.h over the frame encoder and decoder.
 #include "frame/zeltra_frame.h"
 
+#include <stddef.h>
 #include <stdio.h>
+#include <string.h>
 
+#include <memory>
 #include <new>
 
 #include "frame/error_code.h"
 #include "frame/frame_decoder.h"
 #include "frame/frame_encoder.h"
 #include "frame/levels.h"
+#include "frame/stream_scan.h"
 
 using zeltra::frame::Fault;
 using zeltra::frame::StreamStatus;
@@ -32,30 +36,119 @@ size_t result(const StreamStatus& status, uint64_t number = 0) {
     return zeltra::frame::error_code(status.fault, number);
 }
 
+// The public enum is the fault's number, so that a code's low bits are
+// both; the two lists must stay in step.
+static_assert(ZELTRA_ERROR_NOT_A_FRAME == static_cast<int>(Fault::not_a_frame));
+static_assert(ZELTRA_ERROR_DAMAGED_BLOCK == static_cast<int>(Fault::damaged_block));
+static_assert(ZELTRA_ERROR_UNEXPECTED_END == static_cast<int>(Fault::unexpected_end));
+static_assert(ZELTRA_ERROR_INVALID_ARGUMENT == static_cast<int>(Fault::invalid_argument));
+static_assert(ZELTRA_ERROR_MEMORY_LIMIT == static_cast<int>(Fault::memory_limit));
+static_assert(ZELTRA_ERROR_MEMORY_LIMIT + 1 == zeltra::frame::kFaultCount);
+
+// The fields of the first release's options, which every caller sets.
+constexpr size_t kFirstOptionsSize = offsetof(zeltra_frame_options, content_size) + sizeof(uint64_t);
+
+// The caller's options, with the defaults for the fields its build does not
+// have; false when they cannot be read.
+bool read_options(const zeltra_frame_options* given, zeltra_frame_options* options) {
+    if (given == nullptr || given->size < kFirstOptionsSize) return false;
+    zeltra_frame_options_default(options);
+    memcpy(options, given, given->size < sizeof *options ? given->size : sizeof *options);
+    options->size = sizeof *options;
+    return options->content_size != ZELTRA_CONTENT_SIZE_ERROR;
+}
+
+std::optional<uint64_t> known_size(uint64_t content_size) {
+    if (content_size == ZELTRA_CONTENT_SIZE_UNKNOWN) return std::nullopt;
+    return content_size;
+}
+
 zeltra::frame::EncoderSettings settings_of(const zeltra_frame_options& options) {
-    const bool known = options.content_size != ZELTRA_CONTENT_SIZE_UNKNOWN;
-    return {options.level, options.block_size, options.threads, known, known ? options.content_size : 0};
+    const std::optional<uint64_t> known = known_size(options.content_size);
+    return {options.level, options.block_size, options.threads, known.has_value(), known.value_or(0)};
+}
+
+size_t decoder_result(zeltra_decoder* d, const StreamStatus& status) {
+    const zeltra::frame::FaultDetail& fault = d->decoder.fault();
+    if (fault.fault == Fault::damaged_block) return result(status, fault.block.number);
+    if (fault.fault == Fault::memory_limit) return result(status, fault.value);
+    return result(status);
+}
+
+// The loops of the one-call functions over an encoder or decoder: the whole
+// of src in, the whole result out, "output buffer too small" when dst is
+// full before the end.
+size_t compress_all(zeltra_encoder* e, void* dst, size_t capacity, const void* src, size_t size) {
+    zeltra_out_buffer out = {dst, capacity, 0};
+    zeltra_in_buffer in = {src, size, 0};
+    size_t left;
+    do {
+        const size_t written = out.pos;
+        left = zeltra_encoder_compress(e, &out, &in, ZELTRA_END);
+        if (left != 0 && !zeltra_is_error(left) && out.pos == written && out.pos == out.size) {
+            left = zeltra::frame::error_code(Fault::output_too_small);
+        }
+    } while (left != 0 && !zeltra_is_error(left));
+    return left == 0 ? out.pos : left;
+}
+
+size_t decompress_all(zeltra_decoder* d, void* dst, size_t capacity, const void* src, size_t size) {
+    zeltra_out_buffer out = {dst, capacity, 0};
+    zeltra_in_buffer in = {src, size, 0};
+    size_t left;
+    do {
+        const size_t written = out.pos;
+        // Once every byte is in, a null input says so: a cut stream fails.
+        left = zeltra_decoder_decompress(d, &out, in.pos < in.size ? &in : nullptr);
+        if (left != 0 && !zeltra_is_error(left) && out.pos == written && out.pos == out.size) {
+            left = zeltra::frame::error_code(Fault::output_too_small);
+        }
+    } while (left != 0 && !zeltra_is_error(left));
+    return left == 0 ? out.pos : left;
 }
 
 }  // namespace
 
+// The encoder and decoder of one-call functions, made at their first use.
+struct zeltra_context {
+    zeltra_frame_options options;
+    std::unique_ptr<zeltra_encoder> encoder;
+    std::unique_ptr<zeltra_decoder> decoder;
+    uint64_t memory_limit = ZELTRA_DEFAULT_MEMORY_LIMIT;
+};
+
 extern "C" {
 
-void zeltra_frame_options_default(zeltra_frame_options* options) {
-    *options = zeltra_frame_options{zeltra::frame::kDefaultLevel, zeltra::frame::kDefaultBlockSize, 0,
-                                    ZELTRA_CONTENT_SIZE_UNKNOWN};
+void zeltra_frame_options_init(zeltra_frame_options* options, size_t size) {
+    if (options == nullptr || size < kFirstOptionsSize) return;
+    zeltra_frame_options defaults;
+    defaults.size = size < sizeof defaults ? size : sizeof defaults;
+    defaults.level = zeltra::frame::kDefaultLevel;
+    defaults.block_size = zeltra::frame::kDefaultBlockSize;
+    defaults.threads = 0;
+    defaults.content_size = ZELTRA_CONTENT_SIZE_UNKNOWN;
+    memcpy(options, &defaults, defaults.size);
 }
 
-zeltra_encoder* zeltra_encoder_create(const zeltra_frame_options* options) {
-    if (options == nullptr || options->content_size == ZELTRA_CONTENT_SIZE_ERROR) return nullptr;
-    const zeltra::frame::EncoderSettings settings = settings_of(*options);
+zeltra_encoder* zeltra_encoder_create(const zeltra_frame_options* given) {
+    zeltra_frame_options options;
+    if (!read_options(given, &options)) return nullptr;
+    const zeltra::frame::EncoderSettings settings = settings_of(options);
     if (!zeltra::frame::is_valid(settings)) return nullptr;
     return new (std::nothrow) zeltra_encoder(settings);
 }
 
 size_t zeltra_encoder_compress(zeltra_encoder* e, zeltra_out_buffer* out, zeltra_in_buffer* in, zeltra_end_op op) {
     if (e == nullptr || out == nullptr || in == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
-    return result(e->encoder.compress(*out, *in, op == ZELTRA_END));
+    return result(e->encoder.compress(*out, *in, op));
+}
+
+size_t zeltra_encoder_reset(zeltra_encoder* e, uint64_t content_size) {
+    if (e == nullptr || content_size == ZELTRA_CONTENT_SIZE_ERROR) {
+        return zeltra::frame::error_code(Fault::invalid_argument);
+    }
+    e->encoder.reset(known_size(content_size));
+    return 0;
 }
 
 void zeltra_encoder_free(zeltra_encoder* e) { delete e; }
@@ -70,11 +163,13 @@ zeltra_decoder* zeltra_decoder_create(unsigned threads, uint32_t max_block_size)
 
 size_t zeltra_decoder_decompress(zeltra_decoder* d, zeltra_out_buffer* out, zeltra_in_buffer* in) {
     if (d == nullptr || out == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
-    const StreamStatus status = d->decoder.decompress(*out, in);
-    const zeltra::frame::FaultDetail& fault = d->decoder.fault();
-    if (fault.fault == Fault::damaged_block) return result(status, fault.block.number);
-    if (fault.fault == Fault::memory_limit) return result(status, fault.value);
-    return result(status);
+    return decoder_result(d, d->decoder.decompress(*out, in));
+}
+
+size_t zeltra_decoder_reset(zeltra_decoder* d) {
+    if (d == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
+    d->decoder.reset();
+    return 0;
 }
 
 size_t zeltra_decoder_set_memory_limit(zeltra_decoder* d, uint64_t bytes) {
@@ -86,6 +181,11 @@ size_t zeltra_decoder_set_memory_limit(zeltra_decoder* d, uint64_t bytes) {
 void zeltra_decoder_free(zeltra_decoder* d) { delete d; }
 
 int zeltra_is_error(size_t code) { return zeltra::frame::is_error_code(code) ? 1 : 0; }
+
+zeltra_error zeltra_get_error_code(size_t code) {
+    if (!zeltra::frame::is_error_code(code)) return ZELTRA_ERROR_NONE;
+    return static_cast<zeltra_error>(zeltra::frame::code_fault(code));
+}
 
 const char* zeltra_error_string(size_t code) {
     if (!zeltra::frame::is_error_code(code)) return "no error";
@@ -126,36 +226,17 @@ size_t zeltra_frame_compress(void* dst, size_t capacity, const void* src, size_t
         return zeltra::frame::error_code(zeltra::frame::is_valid_level(level) ? Fault::out_of_memory
                                                                              : Fault::invalid_argument);
     }
-    zeltra_out_buffer out = {dst, capacity, 0};
-    zeltra_in_buffer in = {src, size, 0};
-    size_t left;
-    do {
-        const size_t written = out.pos;
-        left = zeltra_encoder_compress(e, &out, &in, ZELTRA_END);
-        if (left != 0 && !zeltra_is_error(left) && out.pos == written && out.pos == out.size) {
-            left = zeltra::frame::error_code(Fault::output_too_small);
-        }
-    } while (left != 0 && !zeltra_is_error(left));
+    const size_t written = compress_all(e, dst, capacity, src, size);
     zeltra_encoder_free(e);
-    return left == 0 ? out.pos : left;
+    return written;
 }
 
 size_t zeltra_frame_decompress(void* dst, size_t capacity, const void* src, size_t size) {
     zeltra_decoder* const d = zeltra_decoder_create(0, 0);
     if (d == nullptr) return zeltra::frame::error_code(Fault::out_of_memory);
-    zeltra_out_buffer out = {dst, capacity, 0};
-    zeltra_in_buffer in = {src, size, 0};
-    size_t left;
-    do {
-        const size_t written = out.pos;
-        // Once every byte is in, a null input says so: a cut stream fails.
-        left = zeltra_decoder_decompress(d, &out, in.pos < in.size ? &in : nullptr);
-        if (left != 0 && !zeltra_is_error(left) && out.pos == written && out.pos == out.size) {
-            left = zeltra::frame::error_code(Fault::output_too_small);
-        }
-    } while (left != 0 && !zeltra_is_error(left));
+    const size_t written = decompress_all(d, dst, capacity, src, size);
     zeltra_decoder_free(d);
-    return left == 0 ? out.pos : left;
+    return written;
 }
 
 uint64_t zeltra_frame_content_size(const void* src, size_t size) {
@@ -168,5 +249,69 @@ uint64_t zeltra_frame_content_size(const void* src, size_t size) {
     const zeltra::frame::FrameHeader& header = parser.header();
     return header.has_content_size ? header.content_size : ZELTRA_CONTENT_SIZE_UNKNOWN;
 }
+
+size_t zeltra_frame_header(const void* src, size_t size, zeltra_frame_header_info* info) {
+    using zeltra::frame::FrameParser;
+    if ((src == nullptr && size != 0) || info == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
+    FrameParser parser;
+    size_t used = 0;
+    const FrameParser::Step step = parser.read(static_cast<const uint8_t*>(src), size, &used);
+    if (step == FrameParser::Step::fault) return zeltra::frame::error_code(parser.fault());
+    if (step != FrameParser::Step::header) return zeltra::frame::error_code(parser.finish_input());
+    const zeltra::frame::FrameHeader& header = parser.header();
+    const uint8_t* const bytes = static_cast<const uint8_t*>(src);
+    *info = zeltra_frame_header_info{bytes[4], bytes[5], header.block_size,
+                                     header.has_content_size ? header.content_size : ZELTRA_CONTENT_SIZE_UNKNOWN,
+                                     used};
+    return used;
+}
+
+size_t zeltra_stream_scan(const void* src, size_t size, zeltra_stream_info* info) {
+    if ((src == nullptr && size != 0) || info == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
+    const zeltra::frame::StreamSummary summary = zeltra::frame::scan_stream(static_cast<const uint8_t*>(src), size);
+    if (summary.fault != Fault::none) return zeltra::frame::error_code(summary.fault, summary.block_number);
+    *info = zeltra_stream_info{summary.content_size, summary.frames, summary.blocks};
+    return 0;
+}
+
+zeltra_context* zeltra_context_create(const zeltra_frame_options* given) {
+    zeltra_frame_options options;
+    if (!read_options(given, &options)) return nullptr;
+    options.content_size = ZELTRA_CONTENT_SIZE_UNKNOWN;
+    if (!zeltra::frame::is_valid(settings_of(options))) return nullptr;
+    zeltra_context* const c = new (std::nothrow) zeltra_context;
+    if (c != nullptr) c->options = options;
+    return c;
+}
+
+size_t zeltra_context_compress(zeltra_context* c, void* dst, size_t capacity, const void* src, size_t size) {
+    if (c == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
+    // Planned for frames of any size, so that its threads serve large ones;
+    // a one-block frame runs on the caller.
+    if (!c->encoder) c->encoder.reset(zeltra_encoder_create(&c->options));
+    if (!c->encoder) return zeltra::frame::error_code(Fault::out_of_memory);
+    c->encoder->encoder.reset(size);
+    return compress_all(c->encoder.get(), dst, capacity, src, size);
+}
+
+size_t zeltra_context_decompress(zeltra_context* c, void* dst, size_t capacity, const void* src, size_t size) {
+    if (c == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
+    if (!c->decoder) {
+        c->decoder.reset(zeltra_decoder_create(c->options.threads, 0));
+        if (!c->decoder) return zeltra::frame::error_code(Fault::out_of_memory);
+        c->decoder->decoder.set_memory_limit(c->memory_limit);
+    }
+    c->decoder->decoder.reset();
+    return decompress_all(c->decoder.get(), dst, capacity, src, size);
+}
+
+size_t zeltra_context_set_memory_limit(zeltra_context* c, uint64_t bytes) {
+    if (c == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
+    c->memory_limit = bytes;
+    if (c->decoder) c->decoder->decoder.set_memory_limit(bytes);
+    return 0;
+}
+
+void zeltra_context_free(zeltra_context* c) { delete c; }
 
 }  // extern "C"

@@ -10,8 +10,10 @@
  * whatever the number of threads and however the input and output are cut.
  *
  * Functions that return size_t return an error code on failure:
- * zeltra_is_error tells one, zeltra_error_string gives its reason. Nothing
- * prints, exits or throws. An encoder or decoder is for one thread at a time.
+ * zeltra_is_error tells one, zeltra_get_error_code its zeltra_error (stable
+ * across versions), zeltra_error_string its reason in words. Nothing prints,
+ * exits or throws. An encoder, decoder or context is for one thread at a
+ * time; each is reusable, keeping its threads and buffers.
  *
  * This header is C99 and C++; C++ also sees the one-call functions and the
  * error functions in namespace zeltra, as inline forwards.
@@ -44,43 +46,99 @@ typedef struct zeltra_out_buffer {
     size_t pos;
 } zeltra_out_buffer;
 
-typedef enum { ZELTRA_CONTINUE = 0, ZELTRA_END = 1 } zeltra_end_op;
+/* CONTINUE: more content follows. FLUSH: end the frame so far, so that all
+ * content given decodes from the bytes written; the next input starts a new
+ * frame. END: in holds the last of the content; end the frame. */
+typedef enum { ZELTRA_CONTINUE = 0, ZELTRA_END = 1, ZELTRA_FLUSH = 2 } zeltra_end_op;
+
+/* What an error code is about, read with zeltra_get_error_code. The values
+ * never change; new ones are added at the end. */
+typedef enum zeltra_error {
+    ZELTRA_ERROR_NONE = 0,
+    /* Of the stream: */
+    ZELTRA_ERROR_NOT_A_FRAME = 1,
+    ZELTRA_ERROR_TRAILING_DATA = 2,
+    ZELTRA_ERROR_UNSUPPORTED_VERSION = 3,
+    ZELTRA_ERROR_UNKNOWN_FLAGS = 4,
+    ZELTRA_ERROR_INVALID_BLOCK_SIZE = 5,
+    ZELTRA_ERROR_BLOCK_SIZE_ABOVE_LIMIT = 6,
+    ZELTRA_ERROR_DAMAGED_BLOCK = 7,
+    ZELTRA_ERROR_CONTENT_SIZE_MISMATCH = 8,
+    ZELTRA_ERROR_CHECKSUM_MISMATCH = 9,
+    ZELTRA_ERROR_UNEXPECTED_END = 10,
+    /* Of the caller or the machine: */
+    ZELTRA_ERROR_INVALID_ARGUMENT = 11,
+    ZELTRA_ERROR_OUTPUT_TOO_SMALL = 12,
+    ZELTRA_ERROR_INPUT_AFTER_END = 13,
+    ZELTRA_ERROR_OUT_OF_MEMORY = 14,
+    ZELTRA_ERROR_SYSTEM_ERROR = 15,
+    ZELTRA_ERROR_MEMORY_LIMIT = 16
+} zeltra_error;
 
 #define ZELTRA_CONTENT_SIZE_UNKNOWN ((uint64_t)-1)
 #define ZELTRA_CONTENT_SIZE_ERROR ((uint64_t)-2)
 
+/* Options grow at their end only. size is the struct's size in the caller's
+ * build, set by zeltra_frame_options_default: the library reads that many
+ * bytes and takes the defaults for any field added after them, so that a
+ * program built against an older header goes on working. */
 typedef struct zeltra_frame_options {
+    size_t size;           /* set by zeltra_frame_options_default */
     int level;             /* 1..12, default 6 */
     uint32_t block_size;   /* 64 KiB .. 256 MiB, default 1 MiB */
     unsigned threads;      /* 0: one per usable CPU (the default), 1: none besides the caller */
-    uint64_t content_size; /* written into the header, and then enforced; default unknown */
+    uint64_t content_size; /* written into the first frame's header, and then enforced; default unknown */
 } zeltra_frame_options;
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* Fills options with the defaults above. */
-ZELTRA_FRAME_API void zeltra_frame_options_default(zeltra_frame_options* options);
+/* Fills the size bytes at options with the defaults; use
+ * zeltra_frame_options_default. */
+ZELTRA_FRAME_API void zeltra_frame_options_init(zeltra_frame_options* options, size_t size);
+
+/* Fills options with the defaults above, and its size. */
+static inline void zeltra_frame_options_default(zeltra_frame_options* options) {
+    zeltra_frame_options_init(options, sizeof *options);
+}
 
 typedef struct zeltra_encoder zeltra_encoder;
 
-/* A new encoder for one frame; NULL for options out of range or when memory
- * runs out. It takes memory for blocks as their input arrives, and starts
- * its threads when the first block is ready. */
+/* A new encoder; NULL for options out of range or when memory runs out. It
+ * takes memory for blocks as their input arrives, starts its threads when a
+ * block is ready while others are at work, and writes a frame's header with
+ * its first input. */
 ZELTRA_FRAME_API zeltra_encoder* zeltra_encoder_create(const zeltra_frame_options* options);
 
 /* Takes what it can of in and writes what it can to out. With
  * ZELTRA_CONTINUE it returns a positive hint (the input bytes that would
- * complete the current block) or an error. With ZELTRA_END, which says that
- * in holds the last of the content, it returns the bytes it may still have
- * to write, or 0 once the whole frame is out: call it again, with the rest of
- * in and room in out, until it returns 0. After ZELTRA_END no new input may
- * come. A content size given in the options must be met exactly ("content
- * size mismatch" otherwise). A call waits for its threads only when it can
- * make no progress without them. */
+ * complete the current block) or an error. With ZELTRA_FLUSH or ZELTRA_END
+ * it takes all of in, then ends the frame (its last, short block, the end
+ * mark and the checksum), and returns the bytes it may still have to write,
+ * or 0 once the frame is out: call it again, with the same op, the rest of
+ * in and room in out, until it returns 0. Either way, everything given so
+ * far then decodes from what was written, with every reader of the format.
+ * Input after that starts a new frame with the same level and block size
+ * and no content size; a flush or end with nothing new since the last
+ * frame's end writes nothing (END on an encoder that wrote nothing writes
+ * an empty frame). A flush costs 22 bytes beside the short block (end mark
+ * and checksum 12, the next frame's header 10).
+ *
+ * A content size given in the options (or to zeltra_encoder_reset) is the
+ * size of the next frame and must be met exactly ("content size mismatch"
+ * otherwise); a ZELTRA_FLUSH before it is met is refused with that error
+ * and changes nothing. A call waits for its threads only when it can make
+ * no progress without them. After an error every call returns it again,
+ * until zeltra_encoder_reset. */
 ZELTRA_FRAME_API size_t zeltra_encoder_compress(zeltra_encoder* e, zeltra_out_buffer* out, zeltra_in_buffer* in,
                                                 zeltra_end_op op);
+
+/* Drops the frame in progress, if any, and any error; the next input starts
+ * a new frame with content_size in its header (ZELTRA_CONTENT_SIZE_UNKNOWN
+ * for none). Threads and buffers are kept. Returns 0, or an error for a
+ * null e or content_size ZELTRA_CONTENT_SIZE_ERROR. */
+ZELTRA_FRAME_API size_t zeltra_encoder_reset(zeltra_encoder* e, uint64_t content_size);
 
 /* Stops the threads and frees everything; NULL is fine. */
 ZELTRA_FRAME_API void zeltra_encoder_free(zeltra_encoder* e);
@@ -126,14 +184,22 @@ ZELTRA_FRAME_API size_t zeltra_decoder_set_memory_limit(zeltra_decoder* d, uint6
  * in may be NULL to say that the input has ended: the call then finishes
  * what it holds, and a stream that was cut is an error ("unexpected end of
  * input"; "not a zeltra file" when nothing came). After an error every call
- * returns it again. */
+ * returns it again, until zeltra_decoder_reset. */
 ZELTRA_FRAME_API size_t zeltra_decoder_decompress(zeltra_decoder* d, zeltra_out_buffer* out, zeltra_in_buffer* in);
+
+/* Drops the stream in progress and any error: the next input is read as a
+ * new stream. Threads, buffers and the memory limit are kept. Returns 0, or
+ * an error for a null d. */
+ZELTRA_FRAME_API size_t zeltra_decoder_reset(zeltra_decoder* d);
 
 /* Stops the threads and frees everything; NULL is fine. */
 ZELTRA_FRAME_API void zeltra_decoder_free(zeltra_decoder* d);
 
 /* Whether a size_t result is an error code. */
 ZELTRA_FRAME_API int zeltra_is_error(size_t code);
+
+/* What an error code is about; ZELTRA_ERROR_NONE for a result that is none. */
+ZELTRA_FRAME_API zeltra_error zeltra_get_error_code(size_t code);
 
 /* The reason for an error code, in the zeltra tool's words, such as "not a
  * zeltra file", "damaged block 3", "checksum mismatch", "unexpected end of
@@ -162,12 +228,65 @@ ZELTRA_FRAME_API size_t zeltra_frame_decompress(void* dst, size_t capacity, cons
  * a whole, valid frame header. */
 ZELTRA_FRAME_API uint64_t zeltra_frame_content_size(const void* src, size_t size);
 
+/* The fields of a frame's header. */
+typedef struct zeltra_frame_header_info {
+    unsigned version;
+    unsigned flags;
+    uint32_t block_size;
+    uint64_t content_size; /* ZELTRA_CONTENT_SIZE_UNKNOWN when the header has none */
+    size_t header_size;    /* 10, or 18 with the content size */
+} zeltra_frame_header_info;
+
+/* Reads the header at src into info. Returns its size, or an error: that of
+ * the decoder for a header it refuses, "unexpected end of input" when size
+ * ends before the header does. */
+ZELTRA_FRAME_API size_t zeltra_frame_header(const void* src, size_t size, zeltra_frame_header_info* info);
+
+/* What a whole .zlt stream holds, found from its headers and block prefixes
+ * (and each compressed block's own header) without decoding. */
+typedef struct zeltra_stream_info {
+    uint64_t content_size; /* of all frames, with or without a content size in their header */
+    uint64_t frames;
+    uint64_t blocks;
+} zeltra_stream_info;
+
+/* Walks the size bytes at src, which must be a whole stream of frames, into
+ * info. Returns 0 or the decoder's error for the first fault its fields
+ * show (checksums and block contents are not checked: that needs decoding). */
+ZELTRA_FRAME_API size_t zeltra_stream_scan(const void* src, size_t size, zeltra_stream_info* info);
+
+/* A context for one-call compression and decompression that keeps its
+ * threads and buffers from call to call, so that a small message costs
+ * about what its blocks do. */
+typedef struct zeltra_context zeltra_context;
+
+/* A new context with the level, block size and threads of options (its
+ * content size is not used); NULL for options out of range or when memory
+ * runs out. */
+ZELTRA_FRAME_API zeltra_context* zeltra_context_create(const zeltra_frame_options* options);
+
+/* As zeltra_frame_compress, with the context's options. */
+ZELTRA_FRAME_API size_t zeltra_context_compress(zeltra_context* c, void* dst, size_t capacity, const void* src,
+                                                size_t size);
+
+/* As zeltra_frame_decompress, on the context's threads and within its
+ * memory limit. */
+ZELTRA_FRAME_API size_t zeltra_context_decompress(zeltra_context* c, void* dst, size_t capacity, const void* src,
+                                                  size_t size);
+
+/* As zeltra_decoder_set_memory_limit, for zeltra_context_decompress. */
+ZELTRA_FRAME_API size_t zeltra_context_set_memory_limit(zeltra_context* c, uint64_t bytes);
+
+/* Stops the threads and frees everything; NULL is fine. */
+ZELTRA_FRAME_API void zeltra_context_free(zeltra_context* c);
+
 #ifdef __cplusplus
 }  // extern "C"
 
 namespace zeltra {
 
 inline bool is_error(size_t code) { return zeltra_is_error(code) != 0; }
+inline zeltra_error get_error_code(size_t code) { return zeltra_get_error_code(code); }
 inline const char* error_string(size_t code) { return zeltra_error_string(code); }
 inline size_t frame_bound(uint64_t content_size, uint32_t block_size) {
     return zeltra_frame_bound(content_size, block_size);

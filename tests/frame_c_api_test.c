@@ -1,6 +1,7 @@
 /* The frame interface, compiled as C99: a stream compressed and decompressed
  * through small buffers, as the README's loops do, with a stdio file
- * between them, and an error's text. Includes the header as an installed
+ * between them; a flush, a context, the queries, and an error's code and
+ * text. Includes the header as an installed
  * program does; the consumer check builds this same file against an
  * installed library through pkg-config. */
 #include <stdio.h>
@@ -74,6 +75,41 @@ static int decompress_to(FILE* to, FILE* from) {
     return 1;
 }
 
+/* A log line flushed: what was written so far decodes; the error codes keep
+ * their numbers. */
+static void flush_context_and_codes(void) {
+    static const char line[] = "GET /index.html 200\n";
+    unsigned char stream[256];
+    char back[64];
+    zeltra_frame_options options;
+    zeltra_encoder* e;
+    zeltra_context* c;
+    zeltra_stream_info info;
+    zeltra_in_buffer in = {line, sizeof line - 1, 0};
+    zeltra_out_buffer out = {stream, sizeof stream, 0};
+    size_t n;
+
+    zeltra_frame_options_default(&options);
+    e = zeltra_encoder_create(&options);
+    CHECK(e != NULL && zeltra_encoder_compress(e, &out, &in, ZELTRA_FLUSH) == 0);
+    CHECK(out.pos == 22 + 4 + sizeof line - 1);
+    CHECK(zeltra_frame_decompress(back, sizeof back, stream, out.pos) == sizeof line - 1);
+    CHECK(zeltra_stream_scan(stream, out.pos, &info) == 0 && info.content_size == sizeof line - 1 && info.frames == 1);
+    zeltra_encoder_free(e);
+
+    options.threads = 1;
+    c = zeltra_context_create(&options);
+    n = zeltra_context_compress(c, stream, sizeof stream, line, sizeof line - 1);
+    CHECK(!zeltra_is_error(n) && zeltra_context_decompress(c, back, sizeof back, stream, n) == sizeof line - 1);
+    CHECK(zeltra_get_error_code(zeltra_context_decompress(c, back, sizeof back, stream, n - 1)) ==
+          ZELTRA_ERROR_UNEXPECTED_END);
+    zeltra_context_free(c);
+
+    CHECK(ZELTRA_ERROR_NONE == 0 && ZELTRA_ERROR_NOT_A_FRAME == 1 && ZELTRA_ERROR_DAMAGED_BLOCK == 7 &&
+          ZELTRA_ERROR_UNEXPECTED_END == 10 && ZELTRA_ERROR_INVALID_ARGUMENT == 11 &&
+          ZELTRA_ERROR_MEMORY_LIMIT == 16);
+}
+
 int main(void) {
     unsigned char* data = malloc(kSize);
     unsigned char* back = malloc(kSize);
@@ -97,6 +133,8 @@ int main(void) {
     CHECK(zeltra_frame_decompress(back, kSize, frame, 37) == 3 && memcmp(back, "abc", 3) == 0);
     CHECK(strcmp(zeltra_error_string(zeltra_frame_decompress(back, kSize, frame, 30)),
                  "unexpected end of input") == 0);
+
+    flush_context_and_codes();
 
     free(back);
     free(data);

@@ -13,6 +13,7 @@
 #include "frame/frame_format.h"
 #include "frame/little_endian.h"
 #include "support/frame_pieces.h"
+#include "support/frame_samples.h"
 
 namespace zeltra::frame {
 namespace {
@@ -22,36 +23,11 @@ using frame_test::Decoded;
 using frame_test::decode_in_pieces;
 using frame_test::Encoded;
 using frame_test::encode_in_pieces;
+using frame_test::noise;
+using frame_test::options;
+using frame_test::sample;
 
 constexpr std::uint32_t kSmallBlock = kMinBlockSize;
-
-Bytes sample(std::size_t n) {
-    Bytes bytes;
-    for (std::size_t line = 0; bytes.size() < n; ++line) {
-        const std::string text = "line " + std::to_string(line) + ", " + std::to_string(line * 7919 % 1000) + "\n";
-        bytes.insert(bytes.end(), text.begin(), text.end());
-    }
-    bytes.resize(n);
-    return bytes;
-}
-
-Bytes noise(std::size_t n, unsigned seed = 7) {
-    std::mt19937 generator(seed);
-    Bytes bytes(n);
-    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(generator());
-    return bytes;
-}
-
-zeltra_frame_options options(int level, std::uint32_t block_size, unsigned threads,
-                             std::uint64_t content_size = ZELTRA_CONTENT_SIZE_UNKNOWN) {
-    zeltra_frame_options o;
-    zeltra_frame_options_default(&o);
-    o.level = level;
-    o.block_size = block_size;
-    o.threads = threads;
-    o.content_size = content_size;
-    return o;
-}
 
 // Piece sizes from 1 byte to a few blocks, or whole when max_piece is 0.
 struct Cuts {
@@ -221,21 +197,10 @@ TEST(FrameOptions, OutOfRangeValuesAreRefused) {
     EXPECT_STREQ(zeltra_error_string(12), "no error");
 }
 
-TEST(FrameEncoder, ContentOfAnotherLengthThanAnnouncedOrAfterTheEndFails) {
+TEST(FrameEncoder, ContentOfAnotherLengthThanAnnouncedFails) {
     const Bytes content = sample(100);
     EXPECT_EQ(encode(content, options(1, kSmallBlock, 1, 101), Cuts(7)).error, "content size mismatch");
     EXPECT_EQ(encode(content, options(1, kSmallBlock, 1, 99), Cuts(7)).error, "content size mismatch");
-
-    const zeltra_frame_options o = options(1, kSmallBlock, 1);
-    zeltra_encoder* const e = zeltra_encoder_create(&o);
-    Bytes room(1000);
-    zeltra_out_buffer out{room.data(), room.size(), 0};
-    zeltra_in_buffer in{content.data(), content.size(), 0};
-    EXPECT_EQ(zeltra_encoder_compress(e, &out, &in, ZELTRA_END), 0u);
-    in = {content.data(), content.size(), 0};
-    const std::size_t late = zeltra_encoder_compress(e, &out, &in, ZELTRA_END);
-    EXPECT_STREQ(zeltra_error_string(late), "input after the end of the frame");
-    zeltra_encoder_free(e);
 }
 
 TEST(FrameEncoder, EndWithMoreInputThanTheBlocksInFlightFinishes) {
