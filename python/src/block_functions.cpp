@@ -51,17 +51,17 @@ PyObject* decompress_block(PyObject*, PyObject* args, PyObject* kwargs) {
                                      block.view())) {
         return nullptr;
     }
-    if (!looks_like_block(block)) return raise_error("not a zeltra block");
+    if (!looks_like_block(block)) return raise_error("not a zeltra block", ZELTRA_ERROR_NOT_A_FRAME);
     const std::uint32_t size = zeltra_get_uncompressed_size(block.data());
     // Memory for the size the header claims only once the tokens make it.
     const std::uint32_t made = without_gil([&] { return zeltra_decoded_size(block.data(), block_length(block)); });
-    if (made != size) return raise_error("damaged block");
+    if (made != size) return raise_error("damaged block", ZELTRA_ERROR_DAMAGED_BLOCK);
     OutputBytes data;
     if (!data.reserve(size)) return nullptr;
     const std::uint32_t decoded = without_gil([&] {
         return zeltra_decompress_bounded(block.data(), block_length(block), data.data(), size);
     });
-    if (decoded == 0 || decoded != size) return raise_error("damaged block");
+    if (decoded == 0 || decoded != size) return raise_error("damaged block", ZELTRA_ERROR_DAMAGED_BLOCK);
     return data.finish(decoded);
 }
 
@@ -72,7 +72,7 @@ PyObject* block_uncompressed_size(PyObject*, PyObject* args, PyObject* kwargs) {
                                      keyword_list(keywords), block.view())) {
         return nullptr;
     }
-    if (!looks_like_block(block)) return raise_error("not a zeltra block");
+    if (!looks_like_block(block)) return raise_error("not a zeltra block", ZELTRA_ERROR_NOT_A_FRAME);
     return PyLong_FromUnsignedLong(zeltra_get_uncompressed_size(block.data()));
 }
 
@@ -83,10 +83,10 @@ PyObject* inplace_margin(PyObject*, PyObject* args, PyObject* kwargs) {
                                      block.view())) {
         return nullptr;
     }
-    if (!looks_like_block(block)) return raise_error("not a zeltra block");
+    if (!looks_like_block(block)) return raise_error("not a zeltra block", ZELTRA_ERROR_NOT_A_FRAME);
     const std::uint32_t margin = without_gil(
         [&] { return zeltra_decompress_inplace_margin(block.data(), block_length(block)); });
-    if (margin == UINT32_MAX) return raise_error("damaged block");
+    if (margin == UINT32_MAX) return raise_error("damaged block", ZELTRA_ERROR_DAMAGED_BLOCK);
     return PyLong_FromUnsignedLong(margin);
 }
 

@@ -12,16 +12,20 @@ namespace {
 
 struct CompressorObject {
     PyObject_HEAD
-    zeltra_encoder* encoder;  // null once flushed
+    zeltra_encoder* encoder;  // null once finished
     PyThread_type_lock lock;
 };
+
+// The modes of flush(), with the numbers of the library's zeltra_end_op.
+constexpr int kFlushSync = ZELTRA_FLUSH;
+constexpr int kFlushFinish = ZELTRA_END;
 
 CompressorObject* as_compressor(PyObject* self) { return reinterpret_cast<CompressorObject*>(self); }
 
 PyObject* compressor_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     static const char* keywords[] = {"level", "threads", "block_size", nullptr};
     int level = kDefaultFrameLevel;
-    int threads = 0;
+    int threads = kAllCpus;
     PyObject* block_size = Py_None;
     zeltra_frame_options options;
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|i$iO:ZeltraCompressor", keyword_list(keywords), &level,
@@ -50,18 +54,18 @@ void compressor_dealloc(PyObject* self) {
     Py_DECREF(type);
 }
 
-// Runs the encoder over data with op; ZELTRA_END frees it afterwards.
+// Runs the encoder over data with op; ZELTRA_END frees it afterwards, as it
+// does a failed encoder, whose frame is lost.
 PyObject* encode(CompressorObject* compressor, const std::uint8_t* data, std::size_t size, zeltra_end_op op) {
     ObjectLock lock(compressor->lock);
     if (compressor->encoder == nullptr) {
-        PyErr_SetString(PyExc_ValueError, "the compressor was flushed: its frame is complete");
+        PyErr_SetString(PyExc_ValueError, "the compressor was finished: its stream is complete");
         return nullptr;
     }
     StreamOutput out;
     zeltra_in_buffer in{data, size, 0};
     const bool done = run_encoder(compressor->encoder, in, op, out);
     if (op == ZELTRA_END || !done) {
-        // An encoder that failed cannot go on; its frame is lost.
         zeltra_encoder_free(compressor->encoder);
         compressor->encoder = nullptr;
     }
@@ -74,8 +78,14 @@ PyObject* compressor_compress(PyObject* self, PyObject* args) {
     return encode(as_compressor(self), data.data(), data.size(), ZELTRA_CONTINUE);
 }
 
-PyObject* compressor_flush(PyObject* self, PyObject*) {
-    return encode(as_compressor(self), nullptr, 0, ZELTRA_END);
+PyObject* compressor_flush(PyObject* self, PyObject* args) {
+    int mode = kFlushFinish;
+    if (!PyArg_ParseTuple(args, "|i:flush", &mode)) return nullptr;
+    if (mode != kFlushSync && mode != kFlushFinish) {
+        PyErr_Format(PyExc_ValueError, "mode must be zeltra.FLUSH_SYNC or zeltra.FLUSH_FINISH, not %d", mode);
+        return nullptr;
+    }
+    return encode(as_compressor(self), nullptr, 0, static_cast<zeltra_end_op>(mode));
 }
 
 PyMethodDef compressor_methods[] = {
@@ -83,18 +93,22 @@ PyMethodDef compressor_methods[] = {
      "compress(data, /)\n--\n\n"
      "Give data to the frame; returns the compressed bytes that are ready,\n"
      "often none: blocks are written as they fill."},
-    {"flush", compressor_flush, METH_NOARGS,
-     "flush()\n--\n\n"
-     "Finish the frame and return its last bytes. The compressor cannot be\n"
-     "used afterwards."},
+    {"flush", compressor_flush, METH_VARARGS,
+     "flush(mode=zeltra.FLUSH_FINISH, /)\n--\n\n"
+     "Return the bytes that complete what was given. FLUSH_FINISH ends the\n"
+     "stream: the compressor cannot be used afterwards. FLUSH_SYNC ends the\n"
+     "frame so far, so that everything given decodes from the bytes returned\n"
+     "so far, and the next data starts a new frame: 22 bytes beside the last\n"
+     "block, none when nothing came since the last flush."},
     {nullptr, nullptr, 0, nullptr}};
 
 constexpr const char kCompressorDoc[] =
-    "ZeltraCompressor(level=6, *, threads=0, block_size=None)\n--\n\n"
-    "Compress one .zlt frame from pieces of content. Its size is not known in\n"
-    "advance, so the header has none; the blocks are the ones compress() makes.\n"
-    "level is 1 to 12; threads is the number of worker threads (0: one per\n"
-    "core); block_size is 65536 to 268435456 bytes (None: 1 MiB). Memory stays\n"
+    "ZeltraCompressor(level=6, *, threads=-1, block_size=None)\n--\n\n"
+    "Compress a .zlt stream from pieces of content: one frame, or one per\n"
+    "flush(FLUSH_SYNC). Its size is not known in advance, so the header has\n"
+    "none. level is 1 to 12; threads is the number of threads at work (-1: one\n"
+    "per usable CPU; 0: the caller's alone, as 1); block_size is 65536 to\n"
+    "268435456 bytes (None: 1 MiB). Memory stays\n"
     "at a few blocks per thread however much is given. Threads may share\n"
     "it: their calls take turns.";
 
@@ -111,7 +125,9 @@ PyType_Spec compressor_definition = {"zeltra.ZeltraCompressor", sizeof(Compresso
 }  // namespace
 
 bool add_compressor_type(PyObject* module) {
-    return add_type(module, &compressor_definition, "ZeltraCompressor");
+    return add_type(module, &compressor_definition, "ZeltraCompressor") &&
+           PyModule_AddIntConstant(module, "FLUSH_SYNC", kFlushSync) == 0 &&
+           PyModule_AddIntConstant(module, "FLUSH_FINISH", kFlushFinish) == 0;
 }
 
 }  // namespace zeltra::python

@@ -1,15 +1,19 @@
 // zeltra.ZeltraError, raised for data that is not a valid block or stream,
-// with the library's reason as its message.
+// with the library's reason as its message and its zeltra.ErrorCode as
+// .code.
 #pragma once
 
 #include "python_api.h"
+#include "zeltra_frame.h"
 
 namespace zeltra::python {
 
-// Creates the class and adds it to module; false with an exception set.
+// Creates zeltra.ErrorCode and ZeltraError and adds them to module; false
+// with an exception set.
 bool add_error_class(PyObject* module);
 
-// Sets ZeltraError(message); returns null, for `return raise_error(...)`.
-PyObject* raise_error(const char* message);
+// Sets ZeltraError(message) with code; returns null, for `return
+// raise_error(...)`.
+PyObject* raise_error(const char* message, zeltra_error code);
 
 }  // namespace zeltra::python

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "input_buffer.h"
 #include "zeltra_frame.h"
 #include "stream_output.h"
 
@@ -38,5 +39,14 @@ bool run_decoder_to_end(zeltra_decoder* decoder, zeltra_in_buffer& in, StreamOut
 // in holds. False with an exception set.
 bool run_decoder_to_frame_end(zeltra_decoder* decoder, zeltra_in_buffer& in, StreamOutput& out,
                               std::size_t& hint);
+
+// The frame of the whole of data, from an encoder whose next frame has the
+// size of data (or none) and blocks of block_size: a bytes object, or null
+// with an exception set.
+PyObject* compress_whole(zeltra_encoder* encoder, const InputBuffer& data, std::uint32_t block_size);
+
+// The content of every frame in data, from a decoder at a stream's start:
+// a bytes object, or null with an exception set.
+PyObject* decompress_whole(zeltra_decoder* decoder, const InputBuffer& data);
 
 }  // namespace zeltra::python

@@ -1,6 +1,5 @@
 #include "frame_errors.h"
 
-#include <cstring>
 #include <string>
 
 #include "errors.h"
@@ -10,16 +9,18 @@ namespace zeltra::python {
 
 PyObject* raise_frame_error(std::size_t code) {
     const char* const reason = zeltra_error_string(code);
-    if (std::strcmp(reason, "out of memory") == 0) return PyErr_NoMemory();
-    if (std::strcmp(reason, "cannot start a thread") == 0) {
+    switch (zeltra_get_error_code(code)) {
+    case ZELTRA_ERROR_OUT_OF_MEMORY:
+        return PyErr_NoMemory();
+    case ZELTRA_ERROR_SYSTEM_ERROR:
         PyErr_SetString(PyExc_RuntimeError, reason);
         return nullptr;
+    case ZELTRA_ERROR_MEMORY_LIMIT:
+        // The library names no argument; here it is memory_limit.
+        return raise_error((std::string(reason) + " (memory_limit raises it)").c_str(), ZELTRA_ERROR_MEMORY_LIMIT);
+    default:
+        return raise_error(reason, zeltra_get_error_code(code));
     }
-    // The library names no argument; here it is memory_limit.
-    if (std::strncmp(reason, "decoding needs ", 15) == 0) {
-        return raise_error((std::string(reason) + " (memory_limit raises it)").c_str());
-    }
-    return raise_error(reason);
 }
 
 }  // namespace zeltra::python

@@ -4,15 +4,21 @@
 
 namespace zeltra::python {
 
-bool make_frame_options(int level, int threads, PyObject* block_size, zeltra_frame_options* options) {
-    zeltra_frame_options_default(options);
-    if (!check_level(level)) return false;
-    options->level = level;
-    if (threads < 0) {
-        PyErr_Format(PyExc_ValueError, "threads must be 0 (one per usable CPU) or more, not %d", threads);
+bool frame_threads(int threads, unsigned* library_threads) {
+    if (threads < kAllCpus) {
+        PyErr_Format(PyExc_ValueError,
+                     "threads must be -1 (one per usable CPU), 0 (none besides the caller) or more, not %d", threads);
         return false;
     }
-    options->threads = static_cast<unsigned>(threads);
+    // The library's 0 is every usable CPU, its 1 the caller alone.
+    *library_threads = threads == kAllCpus ? 0 : threads == 0 ? 1 : static_cast<unsigned>(threads);
+    return true;
+}
+
+bool make_frame_options(int level, int threads, PyObject* block_size, zeltra_frame_options* options) {
+    zeltra_frame_options_default(options);
+    if (!check_level(level) || !frame_threads(threads, &options->threads)) return false;
+    options->level = level;
     return parse_size(block_size, "block_size", kMinBlockSize, kMaxBlockSize, &options->block_size);
 }
 

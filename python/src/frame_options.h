@@ -9,9 +9,16 @@ namespace zeltra::python {
 
 inline constexpr int kDefaultFrameLevel = 6;
 
+// threads as the zstandard package counts them: 0 for no threads besides
+// the caller, N for N at work, -1 for one per usable CPU (the default).
+inline constexpr int kAllCpus = -1;
+
 // The block sizes a .zlt frame may have.
 inline constexpr unsigned long kMinBlockSize = 64ul << 10;
 inline constexpr unsigned long kMaxBlockSize = 256ul << 20;
+
+// The library's thread count for threads; false with ValueError set.
+bool frame_threads(int threads, unsigned* library_threads);
 
 // block_size is None or an int. False with ValueError or TypeError set.
 bool make_frame_options(int level, int threads, PyObject* block_size, zeltra_frame_options* options);

@@ -3,9 +3,11 @@
 #include "block_functions.h"
 #include "codec/zeltra.h"
 #include "compressor.h"
+#include "context.h"
 #include "decompressor.h"
 #include "errors.h"
 #include "frame_functions.h"
+#include "frame_queries.h"
 #include "python_api.h"
 
 namespace zeltra::python {
@@ -39,7 +41,8 @@ PyMODINIT_FUNC PyInit__zeltra() {
     if (module == nullptr) return nullptr;
     if (PyModule_AddStringConstant(module, "__version__", ZELTRA_VERSION_STRING) != 0 ||
         !add_error_class(module) || !add_block_functions(module) || !add_frame_functions(module) ||
-        !add_compressor_type(module) || !add_decompressor_type(module)) {
+        !add_compressor_type(module) || !add_decompressor_type(module) || !add_context_type(module) ||
+        !add_frame_queries(module)) {
         Py_DECREF(module);
         return nullptr;
     }

@@ -2,8 +2,11 @@
 
 The module has the shape of the standard library's gzip, bz2 and lzma:
 
-- one-call functions: compress(), decompress();
-- incremental objects: ZeltraCompressor, ZeltraDecompressor;
+- one-call functions: compress(), decompress(), and ZeltraContext for many
+  small messages;
+- incremental objects: ZeltraCompressor (with flush(FLUSH_SYNC)),
+  ZeltraDecompressor;
+- queries without decoding: frame_info(), content_size();
 - open() and ZeltraFile, a file object over a .zlt file or stream;
 - block-level functions for data kept outside .zlt files: compress_block(),
   decompress_block(), block_uncompressed_size(), inplace_margin().
@@ -11,34 +14,49 @@ The module has the shape of the standard library's gzip, bz2 and lzma:
 Every function takes any object with the buffer protocol (bytes, bytearray,
 memoryview, array.array, a contiguous numpy array) without copying it,
 releases the GIL while the library works, and may be called from several
-threads at once. Data that is not valid raises ZeltraError, a ValueError.
+threads at once. Data that is not valid raises ZeltraError, a ValueError,
+whose code is a zeltra.ErrorCode.
 """
 
 from zeltra._file import ZeltraFile, open
 from zeltra._zeltra import (
+    FLUSH_FINISH,
+    FLUSH_SYNC,
+    ErrorCode,
+    FrameInfo,
     ZeltraCompressor,
+    ZeltraContext,
     ZeltraDecompressor,
     ZeltraError,
     __version__,
     block_uncompressed_size,
     compress,
     compress_block,
+    content_size,
     decompress,
     decompress_block,
+    frame_info,
     inplace_margin,
     library_version,
 )
 
 __all__ = [
+    "FLUSH_FINISH",
+    "FLUSH_SYNC",
+    "ErrorCode",
+    "FrameInfo",
     "ZeltraCompressor",
+    "ZeltraContext",
     "ZeltraDecompressor",
     "ZeltraError",
     "ZeltraFile",
     "block_uncompressed_size",
     "compress",
     "compress_block",
+    "content_size",
     "decompress",
     "decompress_block",
+    "frame_info",
     "inplace_margin",
     "library_version",
     "open",

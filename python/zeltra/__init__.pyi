@@ -1,24 +1,75 @@
+import enum
 import io
-from typing import IO, Literal, overload
+from typing import IO, Final, Literal, overload
 
 from _typeshed import ReadableBuffer, StrOrBytesPath
 
 __version__: str
 
-class ZeltraError(ValueError): ...
+class ErrorCode(enum.IntEnum):
+    NOT_A_FRAME = 1
+    TRAILING_DATA = 2
+    UNSUPPORTED_VERSION = 3
+    UNKNOWN_FLAGS = 4
+    INVALID_BLOCK_SIZE = 5
+    BLOCK_SIZE_ABOVE_LIMIT = 6
+    DAMAGED_BLOCK = 7
+    CONTENT_SIZE_MISMATCH = 8
+    CHECKSUM_MISMATCH = 9
+    UNEXPECTED_END = 10
+    INVALID_ARGUMENT = 11
+    OUTPUT_TOO_SMALL = 12
+    INPUT_AFTER_END = 13
+    OUT_OF_MEMORY = 14
+    SYSTEM_ERROR = 15
+    MEMORY_LIMIT = 16
+
+class ZeltraError(ValueError):
+    code: ErrorCode
+
+FLUSH_SYNC: Final[int]
+FLUSH_FINISH: Final[int]
+
+class FrameInfo(tuple[int, int, int, int | None, int]):
+    @property
+    def version(self) -> int: ...
+    @property
+    def flags(self) -> int: ...
+    @property
+    def block_size(self) -> int: ...
+    @property
+    def content_size(self) -> int | None: ...
+    @property
+    def header_size(self) -> int: ...
+
+def frame_info(data: ReadableBuffer, /) -> FrameInfo: ...
+def content_size(data: ReadableBuffer, /) -> int: ...
 
 def library_version() -> str: ...
 def compress(
-    data: ReadableBuffer, level: int = 6, *, threads: int = 0, block_size: int | None = None
+    data: ReadableBuffer, level: int = 6, *, threads: int = -1, block_size: int | None = None
 ) -> bytes: ...
 def decompress(
     data: ReadableBuffer, *, max_block_size: int | None = None, memory_limit: int | None = None
 ) -> bytes: ...
 
 class ZeltraCompressor:
-    def __init__(self, level: int = 6, *, threads: int = 0, block_size: int | None = None) -> None: ...
+    def __init__(self, level: int = 6, *, threads: int = -1, block_size: int | None = None) -> None: ...
     def compress(self, data: ReadableBuffer, /) -> bytes: ...
-    def flush(self) -> bytes: ...
+    def flush(self, mode: int = ..., /) -> bytes: ...
+
+class ZeltraContext:
+    def __init__(
+        self,
+        level: int = 6,
+        *,
+        threads: int = -1,
+        block_size: int | None = None,
+        max_block_size: int | None = None,
+        memory_limit: int | None = None,
+    ) -> None: ...
+    def compress(self, data: ReadableBuffer, /) -> bytes: ...
+    def decompress(self, data: ReadableBuffer, /) -> bytes: ...
 
 class ZeltraDecompressor:
     def __init__(self, *, max_block_size: int | None = None, memory_limit: int | None = None) -> None: ...
@@ -42,7 +93,7 @@ class ZeltraFile(io.BufferedIOBase):
         mode: _ReadBinaryMode | _WriteBinaryMode = "r",
         *,
         level: int = 6,
-        threads: int = 0,
+        threads: int = -1,
         max_block_size: int | None = None,
         memory_limit: int | None = None,
     ) -> None: ...
@@ -60,7 +111,7 @@ def open(
     mode: _ReadBinaryMode | _WriteBinaryMode = "rb",
     level: int = 6,
     *,
-    threads: int = 0,
+    threads: int = -1,
     max_block_size: int | None = None,
     memory_limit: int | None = None,
     encoding: None = None,
@@ -73,7 +124,7 @@ def open(
     mode: _TextMode,
     level: int = 6,
     *,
-    threads: int = 0,
+    threads: int = -1,
     max_block_size: int | None = None,
     memory_limit: int | None = None,
     encoding: str | None = None,

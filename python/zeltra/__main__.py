@@ -92,15 +92,21 @@ def output_name(name, args):
     return name[: -len(SUFFIX)]
 
 
+def package_threads(tool_threads):
+    """The package's threads for the tool's -T N, whose 0 is every usable CPU."""
+    return -1 if tool_threads == 0 else tool_threads
+
+
 def convert(source, target, args):
     """Compresses or decompresses source into target (None: decode and drop)."""
+    threads = package_threads(args.threads)
     if args.mode == "compress":
-        compressor = zeltra.ZeltraCompressor(args.level, threads=args.threads)
+        compressor = zeltra.ZeltraCompressor(args.level, threads=threads)
         while piece := source.read(PIECE):
             target.write(compressor.compress(piece))
         target.write(compressor.flush())
         return
-    with zeltra.open(source, "rb", threads=args.threads, memory_limit=args.memory) as frames:
+    with zeltra.open(source, "rb", threads=threads, memory_limit=args.memory) as frames:
         while piece := frames.read(PIECE):
             if target is not None:
                 target.write(piece)

@@ -9,13 +9,14 @@ try:
 except ImportError:  # Python 3.14 moved the helpers of gzip, bz2 and lzma
     from compression._common._streams import BaseStream, DecompressReader
 
-from zeltra._zeltra import ZeltraCompressor, ZeltraDecompressor
+from zeltra._zeltra import FLUSH_SYNC, ZeltraCompressor, ZeltraDecompressor
 
 _MODE_CLOSED = 0
 _MODE_READ = 1
 _MODE_WRITE = 2
 
 _DEFAULT_LEVEL = 6
+_ALL_CPUS = -1
 
 
 class ZeltraFile(BaseStream):
@@ -26,8 +27,9 @@ class ZeltraFile(BaseStream):
     write anew, "x" to create a file that must not exist, or "a" to append a
     frame after those in the file; each with "b" or not. Reading decodes
     every frame of the stream in turn; writing makes one frame, finished by
-    close(), compressed at level (1 to 12) on threads worker threads (0: one
-    per usable CPU). Reading refuses frames whose block size is above
+    close(), and one more after each flush() given new data, compressed at
+    level (1 to 12) on threads threads (-1: one per usable CPU; 0: the
+    caller's alone, as 1). Reading refuses frames whose block size is above
     max_block_size (None: 256 MiB) and blocks that need more than
     memory_limit bytes (None: 1 GiB, enough for any frame the zeltra tool
     writes; 0: no limit), as ZeltraDecompressor does.
@@ -39,7 +41,9 @@ class ZeltraFile(BaseStream):
     trailing bytes raise ZeltraError.
     """
 
-    def __init__(self, file, mode="r", *, level=_DEFAULT_LEVEL, threads=0, max_block_size=None, memory_limit=None):
+    def __init__(
+        self, file, mode="r", *, level=_DEFAULT_LEVEL, threads=_ALL_CPUS, max_block_size=None, memory_limit=None
+    ):
         self._fp = None
         self._close_fp = False
         self._mode = _MODE_CLOSED
@@ -154,10 +158,13 @@ class ZeltraFile(BaseStream):
         return length
 
     def flush(self):
-        """Flush the underlying file; the block being filled is written only
-        when full or at close()."""
+        """Make everything written so far readable from the file, as gzip's
+        flush() does: the frame so far ends (22 bytes beside its last block,
+        none when nothing was written since the last flush), and the
+        underlying file is flushed. The next write starts a new frame."""
         self._check_not_closed()
         if self._mode == _MODE_WRITE:
+            self._fp.write(self._compressor.flush(FLUSH_SYNC))
             self._fp.flush()
 
     def seek(self, offset, whence=io.SEEK_SET):
@@ -180,7 +187,7 @@ def open(
     mode="rb",
     level=_DEFAULT_LEVEL,
     *,
-    threads=0,
+    threads=_ALL_CPUS,
     max_block_size=None,
     memory_limit=None,
     encoding=None,
@@ -193,7 +200,8 @@ def open(
     "r", "rb", "w", "wb", "x", "xb", "a", "ab" for a ZeltraFile, or "rt",
     "wt", "xt", "at" for an io.TextIOWrapper over one, with encoding, errors
     and newline as io.TextIOWrapper takes them (binary modes take none of
-    them). level (1 to 12) and threads (0: one per usable CPU) apply to
+    them). level (1 to 12) and threads (-1: one per usable CPU; 0: none besides
+    the caller) apply to
     writing, max_block_size and memory_limit to reading (see ZeltraFile).
     """
     if "t" in mode:

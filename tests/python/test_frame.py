@@ -103,7 +103,7 @@ def test_bad_arguments():
         with pytest.raises(ValueError, match="block_size must be"):
             zeltra.compress(b"abc", block_size=size)
     with pytest.raises(ValueError, match="threads must be"):
-        zeltra.compress(b"abc", threads=-1)
+        zeltra.compress(b"abc", threads=-2)
     with pytest.raises(TypeError):
         zeltra.compress("text")
     with pytest.raises(TypeError):

@@ -135,7 +135,7 @@ def test_compressor_errors():
     compressor = zeltra.ZeltraCompressor()
     compressor.flush()
     for call in (lambda: compressor.compress(b"more"), compressor.flush):
-        with pytest.raises(ValueError, match="flushed"):
+        with pytest.raises(ValueError, match="finished"):
             call()
     with pytest.raises(ValueError, match="level"):
         zeltra.ZeltraCompressor(13)

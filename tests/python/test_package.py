@@ -16,4 +16,5 @@ def test_stubs_name_every_public_name():
     assert (package / "py.typed").exists()
     stub = ast.parse((package / "__init__.pyi").read_text())
     names = {node.name for node in stub.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+    names |= {node.target.id for node in stub.body if isinstance(node, ast.AnnAssign)} - {"__version__"}
     assert names == set(zeltra.__all__)
