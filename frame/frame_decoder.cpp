@@ -9,6 +9,7 @@
 
 #include "codec/zeltra.h"
 #include "frame/block_codec.h"
+#include "frame/usable_cpus.h"
 
 namespace zeltra::frame {
 namespace {
@@ -259,6 +260,8 @@ void FrameDecoder::start_frame() {
     }
     // Slots for as many blocks of full charge as the limit allows; smaller
     // blocks may fill more of the ring.
+    // The usable CPUs are counted once: that reads the process's cgroup files.
+    if (threads_ == 0) threads_ = usable_cpus();
     const WorkerPlan wanted = plan_workers(threads_, 2ull * header.block_size, blocks, memory_limit_);
     if (!workers_ || plan_.threads < wanted.threads || plan_.ring_length < wanted.ring_length) {
         workers_.reset();
