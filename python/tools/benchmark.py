@@ -5,7 +5,7 @@ library's gzip, lzma and zlib, from the same interpreter, on the files given
     PYTHONPATH=build/python /usr/bin/python3 python/tools/benchmark.py ../shared/corpus
 
 Each row gives the fastest of a few repetitions; MB/s counts 10^6 bytes of
-uncompressed data per second. zeltra uses one thread per core unless
+uncompressed data per second. zeltra uses one thread per usable CPU (-1) unless
 --threads says otherwise.
 """
 
@@ -41,7 +41,7 @@ def main():
     )
     parser.add_argument("paths", nargs="+")
     parser.add_argument("--repetitions", type=int, default=3)
-    parser.add_argument("--threads", type=int, default=0)
+    parser.add_argument("--threads", type=int, default=-1)
     options = parser.parse_args()
     data = read_input(options.paths)
 
