@@ -258,10 +258,10 @@ void FrameDecoder::start_frame() {
         read_fault_ = {Fault::memory_limit, {}, mebibytes(least)};
         return;
     }
-    // Slots for as many blocks of full charge as the limit allows; smaller
-    // blocks may fill more of the ring.
     // The usable CPUs are counted once: that reads the process's cgroup files.
     if (threads_ == 0) threads_ = usable_cpus();
+    // Slots for as many blocks of full charge as the limit allows; smaller
+    // blocks may fill more of the ring.
     const WorkerPlan wanted = plan_workers(threads_, 2ull * header.block_size, blocks, memory_limit_);
     if (!workers_ || plan_.threads < wanted.threads || plan_.ring_length < wanted.ring_length) {
         workers_.reset();

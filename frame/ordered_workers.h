@@ -171,9 +171,6 @@ private:
 struct WorkerPlan {
     unsigned threads;
     std::size_t ring_length;
-    bool operator==(const WorkerPlan& other) const {
-        return threads == other.threads && ring_length == other.ring_length;
-    }
 };
 WorkerPlan plan_workers(unsigned threads, std::uint64_t bytes_per_slot, std::optional<std::uint64_t> blocks,
                         std::uint64_t budget);
