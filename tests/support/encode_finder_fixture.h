@@ -17,7 +17,8 @@ class FinderFixture {
 
 public:
     FinderFixture(const std::vector<std::uint8_t>& input, std::uint32_t window,
-                  std::uint32_t key_length = encode::kLazyKeyLength);
+                  std::uint32_t key_length = encode::kLazyKeyLength,
+                  std::uint32_t tree_depth = encode::kWholeTree);
 
     // Inserts the positions from the next one not yet inserted through last.
     void insert_through(std::uint32_t last);

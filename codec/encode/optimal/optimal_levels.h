@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "codec/encode/search/match_finder.h"
+
 namespace zeltra::encode {
 
 inline constexpr std::uint32_t kFirstOptimalLevel = 10;
@@ -22,17 +24,19 @@ struct OptimalSettings {
     // Longest gap that a run before it bridges (optimal_bridges.h); 0: no
     // such runs.
     std::uint32_t bridge_gap;
+    // Tree nodes an insert into the match finder visits.
+    std::uint32_t tree_depth;
 };
 
 // level is 10, 11 or 12.
 inline OptimalSettings optimal_settings(std::uint32_t level) {
     switch (level) {
         case 10:
-            return {1u << 20, 0, 48, 1, 1, 0, 0, 0};
+            return {1u << 20, 0, 48, 1, 1, 0, 0, 0, kWholeTree};
         case 11:
-            return {1u << 22, 16, 128, 2, 2, 0, 0, 6};
+            return {1u << 22, 16, 128, 2, 2, 0, 0, 6, kWholeTree};
         default:
-            return {1u << 22, 128, 512, 2, 12, 8, 8, 6};
+            return {1u << 22, 128, 512, 2, 12, 8, 8, 6, kWholeTree};
     }
 }
 

@@ -33,7 +33,7 @@ StretchMatches::StretchMatches(const std::uint8_t* input, const OptimalPlan& pla
       size_(plan.size),
       settings_(plan.settings),
       finder_(input, plan.size, plan.finder_window, tables.keys, tables.nodes, tables.links,
-              kOptimalKeyLength),
+              kOptimalKeyLength, plan.settings.tree_depth),
       band_{{input, plan.size, plan.settings.window, tables.band_trees[0]},
             {input, plan.size, plan.settings.window, tables.band_trees[1]},
             {input, plan.size, plan.settings.window, tables.band_trees[2]}} {}

@@ -86,9 +86,9 @@ void MatchFinder::insert(std::uint32_t q) {
     std::uint32_t* greater_hook = &self.children[kGreater];
     std::uint32_t lesser_agreement = 0;
     std::uint32_t greater_agreement = 0;
-    for (;;) {
-        if (!holds(link)) {
-            // The rest of the tree is older than the window.
+    for (std::uint32_t depth = tree_depth_;; --depth) {
+        if (!holds(link) || depth == 0) {
+            // The rest of the tree is older than the window, or too deep.
             *lesser_hook = kNoLink;
             *greater_hook = kNoLink;
             break;

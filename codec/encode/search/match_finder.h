@@ -52,6 +52,8 @@ inline constexpr std::uint32_t kTreeHashLength = 3;
 inline constexpr std::uint32_t kLazyKeyLength = 128;
 inline constexpr std::uint32_t kOptimalKeyLength = 64;
 inline constexpr std::uint32_t kLongestKeyLength = kLazyKeyLength;
+// A tree depth no walk reaches: every insert visits the whole path.
+inline constexpr std::uint32_t kWholeTree = 0xFFFFFFFF;
 // The four-byte links serve agreements from this length on.
 inline constexpr std::uint32_t kShortPrefixLength = 4;
 
@@ -130,12 +132,15 @@ class MatchFinder : public WindowSlots {
 public:
     // window >= 1 positions; keys holds kKeyCount + tree_root_count(window)
     // entries, nodes and links window entries each; key_length is
-    // kLazyKeyLength or kOptimalKeyLength.
+    // kLazyKeyLength or kOptimalKeyLength. tree_depth bounds the nodes an
+    // insert visits: the tree is cut off below the last one, and the older
+    // positions there are no longer found.
     MatchFinder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
                 std::uint32_t* keys, TreeNode* nodes, PrefixLinks* links,
-                std::uint32_t key_length)
+                std::uint32_t key_length, std::uint32_t tree_depth = kWholeTree)
         : WindowSlots(input, size, window),
           key_length_(key_length),
+          tree_depth_(tree_depth),
           newest_of_key_(keys),
           roots_(keys + kKeyCount),
           root_shift_(32 - tree_root_bits(window)),
@@ -173,6 +178,7 @@ private:
     }
 
     std::uint32_t key_length_;
+    std::uint32_t tree_depth_;
     std::uint32_t* newest_of_key_;
     std::uint32_t* roots_;
     std::uint32_t root_shift_;

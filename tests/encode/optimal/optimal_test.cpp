@@ -356,7 +356,8 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
         std::copy(input.begin() + 100, input.begin() + 190, input.begin() + 1000);
         const auto size = static_cast<std::uint32_t>(input.size());
         for (const std::uint32_t window : {1u << 12, 1u << 10}) {
-            const encode::OptimalSettings settings{window, 1000, 100, 1, 1, 0, 3, 0};
+            const encode::OptimalSettings settings{
+                window, 1000, 100, 1, 1, 0, 3, 0, encode::kWholeTree};
             const encode::OptimalPlan plan = encode::plan_optimal(size, settings);
             std::vector<std::uint64_t> memory(plan.finder_bytes / 8 + 1, 0);
             encode::StretchMatches stretch(input.data(), plan,
@@ -419,7 +420,8 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
 // finder gathers over the whole input.
 std::vector<encode::TreeMatch> bridge_runs(const Bytes& input, std::uint32_t gap) {
     const auto size = static_cast<std::uint32_t>(input.size());
-    const encode::OptimalSettings settings{1u << 12, 16, 100, 1, 1, 0, 0, gap};
+    const encode::OptimalSettings settings{
+        1u << 12, 16, 100, 1, 1, 0, 0, gap, encode::kWholeTree};
     const encode::OptimalPlan plan = encode::plan_optimal(size, settings);
     std::vector<std::uint64_t> memory(plan.finder_bytes / 8 + 1, 0);
     encode::StretchMatches stretch(input.data(), plan, encode::FinderMemory(memory.data(), plan));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,6 +89,40 @@ TEST(MatchFinder, ReturnsTheNearestPositionForEachGrowingLength) {
                     << c.name << " at " << q;
             }
         }
+    }
+}
+
+// A bounded walk finds fewer positions, but each one it gives agrees in
+// exactly its length, nearer ones first, and the nearest of the two-byte key
+// is always among them.
+TEST(MatchFinder, ABoundedWalkFindsTrueMatchesNearestFirst) {
+    const Bytes input = few_letters(4000, 2, 7);
+    const auto size = static_cast<std::uint32_t>(input.size());
+    for (const std::uint32_t depth : {1u, 4u}) {
+        test::FinderFixture fixture(input, size, kOptimalKeyLength, depth);
+        std::size_t found_total = 0;
+        std::size_t expected_total = 0;
+        for (std::uint32_t q = 0; q + 1 < size; ++q) {
+            fixture.insert_through(q);
+            const MatchFinder& finder = fixture.finder;
+            const std::vector<FoundMatch> expected =
+                expected_matches(input, size, kOptimalKeyLength, q);
+            expected_total += expected.size();
+            found_total += finder.match_count();
+            if (expected.empty()) continue;
+            ASSERT_GE(finder.match_count(), 1u) << depth << " at " << q;
+            EXPECT_EQ(finder.matches()[0].position, expected[0].position) << depth << " at " << q;
+            const std::uint32_t cap = std::min(size - q, kOptimalKeyLength);
+            for (std::uint32_t m = 0; m < finder.match_count(); ++m) {
+                const FoundMatch match = finder.matches()[m];
+                EXPECT_EQ(match.length, agreement(&input[q], &input[match.position], 0, cap))
+                    << depth << " at " << q;
+                if (m == 0) continue;
+                EXPECT_LT(match.position, finder.matches()[m - 1].position) << depth;
+                EXPECT_GT(match.length, finder.matches()[m - 1].length) << depth;
+            }
+        }
+        EXPECT_LT(found_total, expected_total) << depth;
     }
 }
 
