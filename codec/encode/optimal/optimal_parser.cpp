@@ -16,14 +16,21 @@ constexpr std::uint32_t kBlockArrival = 0;
 constexpr std::uint32_t kUnplannedWidthMargin = 5;
 constexpr std::uint32_t kMostOpenBridges = 32;
 
+// kStates is the paths kept per position where the compiler is to know it,
+// 0 where it is taken from the arrays.
+template <std::uint32_t kStates>
 class Parser {
 public:
     Parser(const ParseStretch& stretch, ParserArrays& arrays)
-        : s_(stretch), a_(arrays), k_(arrays.states) {}
+        : s_(stretch), a_(arrays), k_(kStates != 0 ? kStates : arrays.states) {}
 
     std::uint32_t run(PathToken* tokens, std::uint32_t* bits) {
         const std::uint32_t n = s_.count;
-        for (std::uint32_t slot = 0; slot < (n + 1) * k_; ++slot) a_.price[slot] = kUnreached;
+        // A state not taken holds last_offset 0, which no path has.
+        for (std::uint32_t slot = 0; slot < (n + 1) * k_; ++slot) {
+            a_.price[slot] = kUnreached;
+            a_.last_offset[slot] = 0;
+        }
         for (std::uint32_t i = 0; i <= n; ++i) {
             a_.block_price[i] = kUnreached;
             a_.dearest[i] = kUnreached;
@@ -54,22 +61,27 @@ private:
         const std::uint32_t first = to * k_;
         const std::uint32_t taken = a_.taken[to];
         // The path with the same last_offset, else a state not yet taken,
-        // else the dearest.
-        std::uint32_t target = first + taken;
-        for (std::uint32_t slot = first; slot < first + taken; ++slot) {
-            if (a_.last_offset[slot] == last_offset) {
-                target = slot;
-                break;
-            }
+        // else the dearest. The last_offsets of a position are distinct: one
+        // compare per state finds the same one, without a branch to guess.
+        std::uint32_t same = k_;
+        for (std::uint32_t k = 0; k < k_; ++k) {
+            same = a_.last_offset[first + k] == last_offset ? k : same;
         }
-        if (target == first + k_) target = first + a_.dearest_state[to];
+        const std::uint32_t target =
+            first + (same != k_ ? same : taken != k_ ? taken : a_.dearest_state[to]);
         if (price >= a_.price[target]) return;
         a_.price[target] = price;
         a_.last_offset[target] = last_offset;
         a_.arrival_length[target] = length;
         a_.from_state[target] = static_cast<std::uint8_t>(from);
-        if (target == first + taken) a_.taken[to] = static_cast<std::uint8_t>(taken + 1);
-        if (a_.taken[to] == k_) update_dearest(to);
+        // A cheaper path changes the dearest only where it took the last free
+        // state or replaced the dearest.
+        if (target == first + taken) {
+            a_.taken[to] = static_cast<std::uint8_t>(taken + 1);
+            if (taken + 1 == k_) update_dearest(to);
+        } else if (taken == k_ && target == first + a_.dearest_state[to]) {
+            update_dearest(to);
+        }
     }
 
     // Once all states are taken: the dearest, the first of equal ones.
@@ -316,7 +328,7 @@ private:
 
     const ParseStretch& s_;
     ParserArrays& a_;
-    std::uint32_t k_;
+    const std::uint32_t k_;
     std::uint32_t skip_until_ = 0;
     struct OpenBridge {
         std::uint32_t end;
@@ -346,7 +358,17 @@ ParserArrays::ParserArrays(WorkMemory& memory, std::uint32_t capacity, std::uint
 
 std::uint32_t parse_optimal(const ParseStretch& stretch, ParserArrays& arrays,
                             PathToken* tokens, std::uint32_t* bits) {
-    return Parser(stretch, arrays).run(tokens, bits);
+    // The levels' state counts; another one is taken at run time.
+    switch (arrays.states) {
+        case 1:
+            return Parser<1>(stretch, arrays).run(tokens, bits);
+        case 2:
+            return Parser<2>(stretch, arrays).run(tokens, bits);
+        case 12:
+            return Parser<12>(stretch, arrays).run(tokens, bits);
+        default:
+            return Parser<0>(stretch, arrays).run(tokens, bits);
+    }
 }
 
 }  // namespace zeltra::encode
