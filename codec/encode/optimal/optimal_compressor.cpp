@@ -96,12 +96,16 @@ private:
                              a_.byte_price,
                              guess_width ? a_.index_width : nullptr,
                              state_.last_offset,
-                             settings_.nice_length};
+                             settings_.nice_length,
+                             settings_.every_length_up_to};
         if (a_.bridges != nullptr) find_bridges(stretch, settings_.bridge_gap, a_.bridges);
         std::uint32_t tokens = 0;
         for (std::uint32_t pass = 1;; ++pass) {
             std::uint32_t bits = 0;
-            tokens = parse_optimal(stretch, parser_, a_.tokens, &bits);
+            // A pass before the last only plans the coder states for the
+            // next one: the cheapest path alone serves it nearly as well.
+            const std::uint32_t states = pass < settings_.passes ? 1 : settings_.states;
+            tokens = parse_optimal(stretch, parser_, states, a_.tokens, &bits);
             plan_coder_states(start, tokens);
             if (pass == settings_.passes) return tokens;
             price_from_plans(start, count);

@@ -16,7 +16,7 @@ struct OptimalSettings {
     std::uint32_t max_depth;    // same-key positions visited for matches past the finder's key
     std::uint32_t nice_length;  // a match this long is taken whole
     std::uint32_t passes;       // parses of each stretch
-    std::uint32_t states;       // paths kept per position
+    std::uint32_t states;       // paths kept per position (1 in a pass before the last)
     std::uint32_t band_depth;   // tree nodes visited beyond each band start; 0: none
     // Farther positions agreeing in four bytes or more, offered at their
     // own length for the last_offset they leave; 0: none.
@@ -26,17 +26,20 @@ struct OptimalSettings {
     std::uint32_t bridge_gap;
     // Tree nodes an insert into the match finder visits.
     std::uint32_t tree_depth;
+    // Match lengths up to this are offered one by one; beyond it, only the
+    // longest of each run of lengths that cost the same.
+    std::uint32_t every_length_up_to;
 };
 
 // level is 10, 11 or 12.
 inline OptimalSettings optimal_settings(std::uint32_t level) {
     switch (level) {
         case 10:
-            return {1u << 20, 0, 48, 1, 1, 0, 0, 0, kWholeTree};
+            return {1u << 20, 0, 48, 1, 1, 0, 0, 0, 16, 48};
         case 11:
-            return {1u << 22, 16, 128, 2, 2, 0, 0, 6, kWholeTree};
+            return {1u << 22, 16, 128, 1, 2, 0, 0, 6, 32, 64};
         default:
-            return {1u << 22, 128, 512, 2, 12, 8, 8, 6, kWholeTree};
+            return {1u << 22, 32, 512, 2, 12, 0, 4, 6, 64, 0};
     }
 }
 

@@ -15,14 +15,15 @@ constexpr std::uint8_t kFromBlock = 0xFF;
 constexpr std::uint32_t kBlockArrival = 0;
 constexpr std::uint32_t kUnplannedWidthMargin = 5;
 constexpr std::uint32_t kMostOpenBridges = 32;
+// What a RepeatMatch spends where a Match spends its offset part.
+constexpr std::uint32_t kRepeatOffsetBits = 4;
 
-// kStates is the paths kept per position where the compiler is to know it,
-// 0 where it is taken from the arrays.
+// Keeps kStates paths per position, or where that is 0 the states given.
 template <std::uint32_t kStates>
 class Parser {
 public:
-    Parser(const ParseStretch& stretch, ParserArrays& arrays)
-        : s_(stretch), a_(arrays), k_(kStates != 0 ? kStates : arrays.states) {}
+    Parser(const ParseStretch& stretch, ParserArrays& arrays, std::uint32_t states)
+        : s_(stretch), a_(arrays), k_(kStates != 0 ? kStates : states) {}
 
     std::uint32_t run(PathToken* tokens, std::uint32_t* bits) {
         const std::uint32_t n = s_.count;
@@ -114,10 +115,19 @@ private:
         const std::uint32_t best = cheapest_state(i);
         if (a_.price[i * k_ + best] == kUnreached) return;
         const std::uint32_t left = s_.count - i;
+        const std::uint32_t cheapest = a_.price[i * k_ + best];
+        const std::uint32_t width = s_.index_width != nullptr ? s_.index_width[i] : 0;
         for (std::uint32_t k = 0; k < k_; ++k) {
             const std::uint32_t here = a_.price[i * k_ + k];
             if (here == kUnreached) continue;
             const std::uint32_t last = a_.last_offset[i * k_ + k];
+            // A RepeatMatch saves at most the offset part of the Match that
+            // would take its place, less its own prefix and class; a path
+            // dearer than the cheapest by more is not followed (the short
+            // lengths that no Match codes aside, it could not win).
+            if (k != best && here - cheapest > offset_bits(last, width) - kRepeatOffsetBits) {
+                continue;
+            }
             relax(i + 1, here + s_.byte_price[i], last, 1, k);
             if (left >= 2 && last <= s_.start + i) visit_repeat(i, k, last);
         }
@@ -161,6 +171,7 @@ private:
             return;
         }
         for (std::uint32_t l = 2; l <= length; ++l) {
+            l = bucket_end(l, 0, length);
             relax(i + l, here + price::repeat_match(l), offset, l, k);
         }
     }
@@ -191,6 +202,9 @@ private:
             }
             std::uint32_t l = shorter + 1 > shortest ? shorter + 1 : shortest;
             for (; l <= length; ++l) {
+                l = offset <= price::kShortMatchFarthest && l <= price::kShortMatchLongest
+                        ? short_match_end(l, length)
+                        : bucket_end(l, bias, length);
                 relax(i + l, here + match_price(offset, offset_price, bias, l), offset, l, k);
             }
             shorter = length;
@@ -202,6 +216,7 @@ private:
             const std::uint32_t offset_price = offset_bits(offset, width);
             const std::uint32_t bias = format::offset_bias(offset);
             for (std::uint32_t l = bias + 2; l <= length; ++l) {
+                l = bucket_end(l, bias, length);
                 relax(i + l, here + offset_price + price::gamma(l - bias), offset, l, k);
             }
         }
@@ -224,8 +239,14 @@ private:
         // below it: a narrower one adds more class bits than it saves, a
         // wider one only adds low bits.
         const auto bits = static_cast<std::uint32_t>(32 - __builtin_clz(offset));
+        // Width bits - j leaves the offset's top j bits as the class: the
+        // offset then takes bits + 4 bits at j = 0 and 2, bits + 5 at j = 1,
+        // and at j = 3 bits + 3 when those bits are 100, else bits + 5.
+        if (bits > 4) {
+            return (offset >> (bits - 3) == 4 ? bits + 3 : bits + 4) + kUnplannedWidthMargin;
+        }
         std::uint32_t best = price::match_offset(offset, bits);
-        for (std::uint32_t w = bits > 4 ? bits - 3 : 1; w < bits; ++w) {
+        for (std::uint32_t w = 1; w < bits; ++w) {
             const std::uint32_t price = price::match_offset(offset, w);
             if (price < best) best = price;
         }
@@ -274,6 +295,22 @@ private:
     // takes the shorter lengths of the nearest band.
     static std::uint32_t shortest_length(std::uint32_t offset, std::uint32_t bias) {
         return offset <= price::kShortMatchFarthest ? 2 : bias + 2;
+    }
+
+    // The length to relax for l, at most limit: l itself up to the
+    // stretch's every_length_up_to, beyond it the longest length whose code
+    // of length - bias is as long as l's, for every shorter one costs the
+    // same and reaches less far.
+    std::uint32_t bucket_end(std::uint32_t l, std::uint32_t bias, std::uint32_t limit) const {
+        if (l <= s_.every_length_up_to) return l;
+        const std::uint32_t end = price::gamma_bucket_end(l - bias) + bias;
+        return end < limit ? end : limit;
+    }
+
+    // The same for a ShortMatch of length l, whose lengths all cost the same.
+    std::uint32_t short_match_end(std::uint32_t l, std::uint32_t limit) const {
+        if (l <= s_.every_length_up_to) return l;
+        return limit < price::kShortMatchLongest ? limit : price::kShortMatchLongest;
     }
 
     static std::uint32_t match_price(std::uint32_t offset, std::uint32_t offset_price,
@@ -357,17 +394,17 @@ ParserArrays::ParserArrays(WorkMemory& memory, std::uint32_t capacity, std::uint
 }
 
 std::uint32_t parse_optimal(const ParseStretch& stretch, ParserArrays& arrays,
-                            PathToken* tokens, std::uint32_t* bits) {
+                            std::uint32_t states, PathToken* tokens, std::uint32_t* bits) {
     // The levels' state counts; another one is taken at run time.
-    switch (arrays.states) {
+    switch (states) {
         case 1:
-            return Parser<1>(stretch, arrays).run(tokens, bits);
+            return Parser<1>(stretch, arrays, states).run(tokens, bits);
         case 2:
-            return Parser<2>(stretch, arrays).run(tokens, bits);
+            return Parser<2>(stretch, arrays, states).run(tokens, bits);
         case 12:
-            return Parser<12>(stretch, arrays).run(tokens, bits);
+            return Parser<12>(stretch, arrays, states).run(tokens, bits);
         default:
-            return Parser<0>(stretch, arrays).run(tokens, bits);
+            return Parser<0>(stretch, arrays, states).run(tokens, bits);
     }
 }
 

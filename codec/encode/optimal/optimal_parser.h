@@ -77,10 +77,10 @@ struct ParserArrays {
     std::uint8_t* block_from_state;
 };
 
-// Finds the cheapest path over the stretch and writes its tokens, in order,
-// to tokens (room for stretch.count). Returns the token count; *bits gets
-// the path's price.
+// Finds the cheapest path over the stretch, keeping 1 to arrays.states
+// paths per position, and writes its tokens, in order, to tokens (room for
+// stretch.count). Returns the token count; *bits gets the path's price.
 std::uint32_t parse_optimal(const ParseStretch& stretch, ParserArrays& arrays,
-                            PathToken* tokens, std::uint32_t* bits);
+                            std::uint32_t states, PathToken* tokens, std::uint32_t* bits);
 
 }  // namespace zeltra::encode

@@ -46,6 +46,9 @@ struct ParseStretch {
     const std::uint8_t* index_width;
     std::uint32_t last_offset;         // in force at start
     std::uint32_t nice_length;         // matches this long are taken whole
+    // Lengths up to this are relaxed one by one; beyond it, only the
+    // longest of each run of lengths that cost the same.
+    std::uint32_t every_length_up_to;
 };
 
 }  // namespace zeltra::encode

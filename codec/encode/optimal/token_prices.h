@@ -14,6 +14,11 @@ inline std::uint32_t gamma(std::uint32_t value) {
     return 2 * static_cast<std::uint32_t>(31 - __builtin_clz(value));
 }
 
+// The largest value whose gamma code is as long as value's (value >= 1).
+inline std::uint32_t gamma_bucket_end(std::uint32_t value) {
+    return (2u << (31 - __builtin_clz(value))) - 1;
+}
+
 // ZeroByte and NearByte: prefix 001 and a 4-bit code.
 inline constexpr std::uint32_t kByteEscape = 7;
 // ShortMatch and EndMarker: prefix 000, 7-bit offset, 2-bit length code.

@@ -259,10 +259,11 @@ TEST(OptimalLevels, ObtainsTwoBlocksAndReturnsThem) {
             EXPECT_TRUE(released == obtained);
         }
         // The finder's 16 bytes a position within the window and its keys,
-        // at level 12 three late trees of 8 bytes a position; the parser's
-        // stretch, whatever the input's length.
+        // where the level keeps them three late trees of 8 bytes a position;
+        // the parser's stretch, whatever the input's length.
         const auto finder = [&](std::uint32_t window) {
-            const std::uint32_t trees = level == 12 ? 3 * (65536 * 4 + 8 * window) : 0;
+            const std::uint32_t trees =
+                plan.settings.band_depth != 0 ? 3 * (65536 * 4 + 8 * window) : 0;
             return (65536 + encode::tree_root_count(window)) * 4 + 16 * window + trees;
         };
         EXPECT_EQ(plan.finder_bytes, finder(size)) << level;
@@ -357,7 +358,7 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
         const auto size = static_cast<std::uint32_t>(input.size());
         for (const std::uint32_t window : {1u << 12, 1u << 10}) {
             const encode::OptimalSettings settings{
-                window, 1000, 100, 1, 1, 0, 3, 0, encode::kWholeTree};
+                window, 1000, 100, 1, 1, 0, 3, 0, encode::kWholeTree, 0};
             const encode::OptimalPlan plan = encode::plan_optimal(size, settings);
             std::vector<std::uint64_t> memory(plan.finder_bytes / 8 + 1, 0);
             encode::StretchMatches stretch(input.data(), plan,
@@ -421,7 +422,7 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
 std::vector<encode::TreeMatch> bridge_runs(const Bytes& input, std::uint32_t gap) {
     const auto size = static_cast<std::uint32_t>(input.size());
     const encode::OptimalSettings settings{
-        1u << 12, 16, 100, 1, 1, 0, 0, gap, encode::kWholeTree};
+        1u << 12, 16, 100, 1, 1, 0, 0, gap, encode::kWholeTree, 0};
     const encode::OptimalPlan plan = encode::plan_optimal(size, settings);
     std::vector<std::uint64_t> memory(plan.finder_bytes / 8 + 1, 0);
     encode::StretchMatches stretch(input.data(), plan, encode::FinderMemory(memory.data(), plan));
@@ -434,7 +435,7 @@ std::vector<encode::TreeMatch> bridge_runs(const Bytes& input, std::uint32_t gap
     std::vector<encode::TreeMatch> runs(size * encode::kBridgesPerPosition);
     const encode::ParseStretch source{input.data(), 0, size, begin.data(), band_begin.data(),
                                       alternative_begin.data(), matches.data(), nullptr,
-                                      nullptr, nullptr, 1, 100};
+                                      nullptr, nullptr, 1, 100, 100};
     encode::find_bridges(source, gap, runs.data());
     return runs;
 }
