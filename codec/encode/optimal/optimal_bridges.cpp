@@ -8,7 +8,7 @@ constexpr std::uint32_t kShortestFollower = 3;
 constexpr std::uint32_t kShortestBridge = 2;
 
 // Keeps run among the longest ones of its start, one per offset.
-void keep_run(TreeMatch* slots, TreeMatch run) {
+void keep_run(StretchMatch* slots, StretchMatch run) {
     std::uint32_t target = 0;
     for (std::uint32_t s = 0; s < kBridgesPerPosition; ++s) {
         if (slots[s].offset == run.offset) {
@@ -22,13 +22,13 @@ void keep_run(TreeMatch* slots, TreeMatch run) {
 
 }  // namespace
 
-void find_bridges(const ParseStretch& stretch, std::uint32_t gap, TreeMatch* runs) {
+void find_bridges(const ParseStretch& stretch, std::uint32_t gap, StretchMatch* runs) {
     const std::uint8_t* input = stretch.input;
     const std::uint32_t start = stretch.start;
     for (std::uint32_t i = 0; i < stretch.count * kBridgesPerPosition; ++i) runs[i] = {0, 0};
     for (std::uint32_t q = 0; q < stretch.count; ++q) {
-        for (std::uint32_t m = stretch.match_begin[q]; m < stretch.band_begin[q]; ++m) {
-            const TreeMatch match = stretch.matches[m];
+        for (std::uint32_t m = stretch.match_begin[q]; m < stretch.alternative_begin[q]; ++m) {
+            const StretchMatch match = stretch.matches[m];
             if (match.length < kShortestFollower) continue;
             const std::uint32_t offset = match.offset;
             // Back over the gap: the bytes before start + q that differ from

@@ -23,6 +23,6 @@ inline constexpr std::uint32_t kLongestBridge = 512;
 // position stretch.start + i, with their lengths (0: none). Each run lies
 // inside the stretch, is 2 bytes or longer, and agrees with the bytes its
 // offset back. Reads neither the stretch's bridges nor its prices.
-void find_bridges(const ParseStretch& stretch, std::uint32_t gap, TreeMatch* runs);
+void find_bridges(const ParseStretch& stretch, std::uint32_t gap, StretchMatch* runs);
 
 }  // namespace zeltra::encode

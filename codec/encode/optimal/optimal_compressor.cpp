@@ -50,8 +50,8 @@ public:
         while (start < size_) {
             const std::uint32_t end = size_ - start < capacity_ ? size_ : start + capacity_;
             const std::uint32_t count = matches_.gather(start, end, match_capacity_,
-                                                        a_.match_begin, a_.band_begin,
-                                                        a_.alternative_begin, a_.matches);
+                                                        a_.match_begin, a_.alternative_begin,
+                                                        a_.matches);
             mark_escaped_bytes(start, count);
             const std::uint32_t tokens = parse_stretch(start, count);
             write_tokens(start, tokens);
@@ -89,7 +89,6 @@ private:
                              start,
                              count,
                              a_.match_begin,
-                             a_.band_begin,
                              a_.alternative_begin,
                              a_.matches,
                              a_.bridges,
@@ -139,8 +138,8 @@ private:
     void guess_index_width(std::uint32_t count) {
         std::uint32_t magnitudes[33] = {};
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (a_.match_begin[i] == a_.band_begin[i]) continue;
-            const std::uint32_t offset = a_.matches[a_.band_begin[i] - 1].offset;
+            if (a_.match_begin[i] == a_.alternative_begin[i]) continue;
+            const std::uint32_t offset = a_.matches[a_.alternative_begin[i] - 1].offset;
             ++magnitudes[32 - __builtin_clz(offset)];
         }
         std::uint32_t best_width = state_.index_width;

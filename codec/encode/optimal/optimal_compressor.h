@@ -1,7 +1,7 @@
 // The optimal compressor of levels 10 to 12 (this folder). compress_optimal
 // plans the level once (optimal_plan.h) and takes the input a stretch at a
 // time: StretchMatches (stretch_matches.h) gathers every position's matches
-// from the tree finder and the trees per band start, find_bridges
+// from the tree finder, find_bridges
 // (optimal_bridges.h) adds the runs that bridge a gap, the parser
 // (optimal_parser.h) finds the cheapest tokens at the exact prices of
 // token_prices.h, and the coder plans (coder_plans.h, over state_plan.h)

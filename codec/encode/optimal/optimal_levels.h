@@ -17,7 +17,6 @@ struct OptimalSettings {
     std::uint32_t nice_length;  // a match this long is taken whole
     std::uint32_t passes;       // parses of each stretch
     std::uint32_t states;       // paths kept per position (1 in a pass before the last)
-    std::uint32_t band_depth;   // tree nodes visited beyond each band start; 0: none
     // Farther positions agreeing in four bytes or more, offered at their
     // own length for the last_offset they leave; 0: none.
     std::uint32_t alternative_depth;
@@ -35,11 +34,11 @@ struct OptimalSettings {
 inline OptimalSettings optimal_settings(std::uint32_t level) {
     switch (level) {
         case 10:
-            return {1u << 20, 0, 48, 1, 1, 0, 0, 0, 16, 48};
+            return {1u << 20, 0, 48, 1, 1, 0, 0, 16, 48};
         case 11:
-            return {1u << 22, 16, 128, 1, 2, 0, 0, 6, 32, 64};
+            return {1u << 22, 16, 128, 1, 2, 0, 6, 32, 64};
         default:
-            return {1u << 22, 32, 512, 2, 12, 0, 4, 6, 64, 0};
+            return {1u << 22, 32, 512, 2, 12, 4, 6, 64, 0};
     }
 }
 

@@ -182,7 +182,7 @@ private:
         const std::uint32_t left = s_.count - i;
         const std::uint32_t width = s_.index_width != nullptr ? s_.index_width[i] : 0;
         std::uint32_t shorter = 1;  // lengths up to this come from nearer offsets
-        for (std::uint32_t m = s_.match_begin[i]; m < s_.band_begin[i]; ++m) {
+        for (std::uint32_t m = s_.match_begin[i]; m < s_.alternative_begin[i]; ++m) {
             const std::uint32_t offset = s_.matches[m].offset;
             const std::uint32_t length = s_.matches[m].length < left ? s_.matches[m].length : left;
             if (offset == last) {
@@ -208,17 +208,6 @@ private:
                 relax(i + l, here + match_price(offset, offset_price, bias, l), offset, l, k);
             }
             shorter = length;
-        }
-        for (std::uint32_t m = s_.band_begin[i]; m < s_.alternative_begin[i]; ++m) {
-            const std::uint32_t offset = s_.matches[m].offset;
-            if (offset == last) continue;
-            const std::uint32_t length = s_.matches[m].length < left ? s_.matches[m].length : left;
-            const std::uint32_t offset_price = offset_bits(offset, width);
-            const std::uint32_t bias = format::offset_bias(offset);
-            for (std::uint32_t l = bias + 2; l <= length; ++l) {
-                l = bucket_end(l, bias, length);
-                relax(i + l, here + offset_price + price::gamma(l - bias), offset, l, k);
-            }
         }
         for (std::uint32_t m = s_.alternative_begin[i]; m < s_.match_begin[i + 1]; ++m) {
             const std::uint32_t offset = s_.matches[m].offset;
@@ -262,7 +251,7 @@ private:
         }
         open_count_ = kept;
         for (std::uint32_t b = 0; b < kBridgesPerPosition; ++b) {
-            const TreeMatch run = s_.bridges[std::uint64_t{i} * kBridgesPerPosition + b];
+            const StretchMatch run = s_.bridges[std::uint64_t{i} * kBridgesPerPosition + b];
             if (run.length == 0) continue;
             if (open_count_ == kMostOpenBridges) {
                 --open_count_;

@@ -2,7 +2,6 @@
 
 #include "codec/encode/optimal/parser_memory.h"
 #include "codec/encode/optimal/stretch_matches.h"
-#include "codec/encode/search/tree_match_finder.h"
 
 namespace zeltra::encode {
 
@@ -27,10 +26,6 @@ OptimalPlan plan_optimal(std::uint32_t size, const OptimalSettings& settings) {
     plan.stretch_capacity = size < kStretchLength ? size : kStretchLength;
     plan.match_capacity = plan.stretch_capacity * kMatchesPerPosition +
                           StretchMatches::most_per_position(settings);
-    if (settings.band_depth != 0) {
-        plan.band_tree_bytes =
-            static_cast<std::uint32_t>(TreeMatchFinder::memory_size(size, settings.window));
-    }
     const FinderMemory finder(nullptr, plan);
     plan.finder_bytes = static_cast<std::uint32_t>(finder.layout.used());
     const ParserMemory parser(nullptr, plan);

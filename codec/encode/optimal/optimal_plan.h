@@ -20,7 +20,6 @@ struct OptimalPlan {
     std::uint32_t finder_window;     // the match finder's: min(size, settings.window)
     std::uint32_t stretch_capacity;  // positions per stretch
     std::uint32_t match_capacity;    // matches gathered per stretch
-    std::uint32_t band_tree_bytes;   // each tree per band start; 0 where the level keeps none
     std::uint32_t finder_bytes;      // the first block, zero-filled
     std::uint32_t parser_bytes;      // the second block
 };

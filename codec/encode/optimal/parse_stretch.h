@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
-#include "codec/encode/search/tree_match_finder.h"
-
 namespace zeltra::encode {
+
+// A match offered to the parser: length bytes from offset back.
+struct StretchMatch {
+    std::uint32_t length;
+    std::uint32_t offset;
+};
 
 // Runs that bridge a gap kept per position (optimal_bridges.h): the longest
 // ones that start there.
@@ -27,19 +31,16 @@ struct ParseStretch {
     std::uint32_t start;
     std::uint32_t count;
     // Position i's matches, nearest first, are matches[match_begin[i]] up
-    // to matches[band_begin[i]]; from there to matches[alternative_begin[i]]
-    // follow the nearest ones beyond each band start, for the lengths a
-    // larger bias codes in fewer bits; then, up to matches[match_begin[i +
+    // to matches[alternative_begin[i]]; then, up to matches[match_begin[i +
     // 1]], farther ones taken only at their whole length, for the
     // last_offset they leave.
     const std::uint32_t* match_begin;
-    const std::uint32_t* band_begin;
     const std::uint32_t* alternative_begin;
-    const TreeMatch* matches;
+    const StretchMatch* matches;
     // kBridgesPerPosition runs per position that bridge a gap
     // (optimal_bridges.h), offered from each of their positions to their
     // ends; null: none.
-    const TreeMatch* bridges;
+    const StretchMatch* bridges;
     const std::uint8_t* byte_price;    // price of the one-byte token at each position
     // Index width planned at each position; null before there is a plan:
     // each offset is then priced at the width that suits it best.

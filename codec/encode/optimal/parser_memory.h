@@ -17,9 +17,8 @@ struct StretchArrays {
     StretchArrays(WorkMemory& memory, std::uint32_t capacity, std::uint32_t match_capacity,
                   bool with_bridges)
         : match_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
-          band_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
           alternative_begin(memory.take<std::uint32_t>(std::uint64_t{capacity} + 1)),
-          matches(memory.take<TreeMatch>(match_capacity)),
+          matches(memory.take<StretchMatch>(match_capacity)),
           escaped(memory.take<std::uint8_t>(capacity)),
           byte_price(memory.take<std::uint8_t>(capacity)),
           index_width(memory.take<std::uint8_t>(capacity)),
@@ -32,13 +31,12 @@ struct StretchArrays {
           match_widths(memory.take<std::uint8_t>(capacity)),
           scratch{memory.take<std::uint8_t>(capacity), memory.take<std::uint32_t>(capacity)},
           bridges(with_bridges
-                      ? memory.take<TreeMatch>(std::uint64_t{capacity} * kBridgesPerPosition)
+                      ? memory.take<StretchMatch>(std::uint64_t{capacity} * kBridgesPerPosition)
                       : nullptr) {}
 
     std::uint32_t* match_begin;  // per position, its first match
-    std::uint32_t* band_begin;   // and its first match beyond a band start
     std::uint32_t* alternative_begin;  // and its first farther one
-    TreeMatch* matches;
+    StretchMatch* matches;
     std::uint8_t* escaped;       // 1 where one byte is a ZeroByte or NearByte
     std::uint8_t* byte_price;    // price of the one-byte token, as planned
     std::uint8_t* index_width;   // index width, as planned
@@ -50,7 +48,7 @@ struct StretchArrays {
     std::uint32_t* match_positions;
     std::uint8_t* match_widths;
     PlanScratch scratch;
-    TreeMatch* bridges;  // kBridgesPerPosition per position, where the level offers them
+    StretchMatch* bridges;  // kBridgesPerPosition per position, where the level offers them
 };
 
 // Lays out the parser's block of a plan: ParserArrays, then StretchArrays.

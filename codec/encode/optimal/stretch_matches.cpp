@@ -2,29 +2,14 @@
 
 namespace zeltra::encode {
 
-namespace {
-
-// The offsets at which a Match's bias grows.
-constexpr std::uint32_t kBandStarts[kBandCount] = {0x27F, 0x37FF, 0x10000};
-// Lengths looked for beyond a band start.
-constexpr std::uint32_t kBandLength = 32;
-
-}  // namespace
-
 FinderMemory::FinderMemory(void* memory, const OptimalPlan& plan)
     : layout(memory),
       keys(layout.take<std::uint32_t>(kKeyCount + tree_root_count(plan.finder_window))),
       nodes(layout.take<TreeNode>(plan.finder_window)),
-      links(layout.take<PrefixLinks>(plan.finder_window)) {
-    for (void*& tree : band_trees) {
-        tree = plan.band_tree_bytes != 0 ? layout.take<std::uint8_t>(plan.band_tree_bytes)
-                                         : nullptr;
-    }
-}
+      links(layout.take<PrefixLinks>(plan.finder_window)) {}
 
 std::uint32_t StretchMatches::most_per_position(const OptimalSettings& settings) {
-    return settings.nice_length + (settings.band_depth != 0 ? kBandCount * kBandLength : 0) +
-           settings.alternative_depth;
+    return settings.nice_length + settings.alternative_depth;
 }
 
 StretchMatches::StretchMatches(const std::uint8_t* input, const OptimalPlan& plan,
@@ -33,14 +18,11 @@ StretchMatches::StretchMatches(const std::uint8_t* input, const OptimalPlan& pla
       size_(plan.size),
       settings_(plan.settings),
       finder_(input, plan.size, plan.finder_window, tables.keys, tables.nodes, tables.links,
-              kOptimalKeyLength, plan.settings.tree_depth),
-      band_{{input, plan.size, plan.settings.window, tables.band_trees[0]},
-            {input, plan.size, plan.settings.window, tables.band_trees[1]},
-            {input, plan.size, plan.settings.window, tables.band_trees[2]}} {}
+              kOptimalKeyLength, plan.settings.tree_depth) {}
 
 // The finder's matches of p up to nice_length; past its key length, the
 // nearest longer ones along the same-key links, at most max_depth of them.
-std::uint32_t StretchMatches::nearest_matches(std::uint32_t p, TreeMatch* out) {
+std::uint32_t StretchMatches::nearest_matches(std::uint32_t p, StretchMatch* out) {
     const std::uint8_t* here = input_ + p;
     const std::uint32_t left = size_ - p;
     const std::uint32_t nice = settings_.nice_length < left ? settings_.nice_length : left;
@@ -69,7 +51,7 @@ std::uint32_t StretchMatches::nearest_matches(std::uint32_t p, TreeMatch* out) {
     }
     // The longest, when it reached nice_length, as far as the input agrees.
     if (count != 0 && out[count - 1].length == settings_.nice_length) {
-        TreeMatch& longest = out[count - 1];
+        StretchMatch& longest = out[count - 1];
         longest.length = agreement(here, here - longest.offset, longest.length, left);
         covered_until_ = p + longest.length;
     }
@@ -79,7 +61,7 @@ std::uint32_t StretchMatches::nearest_matches(std::uint32_t p, TreeMatch* out) {
 // The positions along the four-byte links beyond the nearest one that agrees
 // in four bytes, at most alternative_depth of them. Each may be no cheaper
 // than the nearest match of its length, but leaves another last_offset.
-std::uint32_t StretchMatches::alternative_matches(std::uint32_t p, TreeMatch* out) {
+std::uint32_t StretchMatches::alternative_matches(std::uint32_t p, StretchMatch* out) {
     const std::uint8_t* here = input_ + p;
     const std::uint32_t left = size_ - p;
     const std::uint32_t nice = settings_.nice_length < left ? settings_.nice_length : left;
@@ -102,8 +84,7 @@ std::uint32_t StretchMatches::alternative_matches(std::uint32_t p, TreeMatch* ou
 
 std::uint32_t StretchMatches::gather(std::uint32_t start, std::uint32_t end,
                                      std::uint32_t capacity, std::uint32_t* match_begin,
-                                     std::uint32_t* band_begin, std::uint32_t* alternative_begin,
-                                     TreeMatch* matches) {
+                                     std::uint32_t* alternative_begin, StretchMatch* matches) {
     const std::uint32_t most = most_per_position(settings_);
     std::uint32_t used = 0;
     std::uint32_t p = start;
@@ -115,16 +96,6 @@ std::uint32_t StretchMatches::gather(std::uint32_t start, std::uint32_t end,
         if (p + 1 < size_) {
             finder_.insert(p);
             if (!covered) used += nearest_matches(p, matches + used);
-        }
-        band_begin[i] = used;
-        if (settings_.band_depth != 0) {
-            for (std::uint32_t band = 0; band < kBandCount && p >= kBandStarts[band]; ++band) {
-                band_[band].insert(p - kBandStarts[band], kBandLength, settings_.band_depth);
-                if (!covered) {
-                    used += band_[band].search(p, kBandLength, settings_.band_depth,
-                                               matches + used);
-                }
-            }
         }
         alternative_begin[i] = used;
         if (settings_.alternative_depth != 0 && !covered && p + 1 < size_) {

@@ -1,27 +1,23 @@
 // Gathers the matches of a stretch of positions for the parser. The match
 // finder gives each position the nearest match of every length up to its
 // tree's key length; beyond that, the positions along its same-key links
-// give the longer ones. Where the level asks, one tree per band start, which
-// takes each position that many bytes late, adds the nearest matches at
-// least that far back, whose larger bias can code a length in fewer bits.
+// give the longer ones, and along its four-byte links the farther ones that
+// leave another last_offset.
 #pragma once
 
 #include <cstdint>
 
 #include "codec/encode/optimal/optimal_levels.h"
 #include "codec/encode/optimal/optimal_plan.h"
+#include "codec/encode/optimal/parse_stretch.h"
 #include "codec/encode/optimal/work_memory.h"
 #include "codec/encode/search/match_finder.h"
-#include "codec/encode/search/tree_match_finder.h"
 
 namespace zeltra::encode {
 
-inline constexpr std::uint32_t kBandCount = 3;
-
 // The optimal compressor's first block, zero-filled: the match finder's key
-// table and tree roots, its nodes and its links, then one tree per band start
-// where the level keeps them (null where it does not). Over no memory it only
-// adds up the block's size.
+// table and tree roots, its nodes and its links. Over no memory it only adds
+// up the block's size.
 struct FinderMemory {
     FinderMemory(void* memory, const OptimalPlan& plan);
 
@@ -29,7 +25,6 @@ struct FinderMemory {
     std::uint32_t* keys;
     TreeNode* nodes;
     PrefixLinks* links;
-    void* band_trees[kBandCount];
 };
 
 class StretchMatches {
@@ -44,26 +39,24 @@ public:
     // Goes on from start, the first position not yet gathered, to end or
     // until fewer than most_per_position entries of capacity are left (at
     // least one position). Position start + i gets matches[match_begin[i]]
-    // to matches[band_begin[i]], nearest first with strictly growing
+    // to matches[alternative_begin[i]], nearest first with strictly growing
     // lengths up to nice_length, the last one extended as far as the input
-    // agrees, then those beyond the band starts up to
-    // matches[alternative_begin[i]], then up to matches[match_begin[i + 1]]
-    // the farther positions that agree in four bytes or more, nearest
-    // first, with lengths up to nice_length. Positions inside a match of
-    // nice_length or more get none. Returns the positions taken.
+    // agrees, then up to matches[match_begin[i + 1]] the farther positions
+    // that agree in four bytes or more, nearest first, with lengths up to
+    // nice_length. Positions inside a match of nice_length or more get
+    // none. Returns the positions taken.
     std::uint32_t gather(std::uint32_t start, std::uint32_t end, std::uint32_t capacity,
-                         std::uint32_t* match_begin, std::uint32_t* band_begin,
-                         std::uint32_t* alternative_begin, TreeMatch* matches);
+                         std::uint32_t* match_begin, std::uint32_t* alternative_begin,
+                         StretchMatch* matches);
 
 private:
-    std::uint32_t nearest_matches(std::uint32_t p, TreeMatch* out);
-    std::uint32_t alternative_matches(std::uint32_t p, TreeMatch* out);
+    std::uint32_t nearest_matches(std::uint32_t p, StretchMatch* out);
+    std::uint32_t alternative_matches(std::uint32_t p, StretchMatch* out);
 
     const std::uint8_t* input_;
     std::uint32_t size_;
     OptimalSettings settings_;
     MatchFinder finder_;
-    TreeMatchFinder band_[kBandCount];
     std::uint32_t covered_until_ = 0;  // positions inside a match taken whole
 };
 

@@ -3,10 +3,8 @@
 // in (window_slots.h) and the tables they are handed (finder_tables.h).
 // MatchFinder, here, is the tree finder. The lazy compressor searches small
 // windows with ChainMatchFinder (chain_match_finder.h), which finds the same
-// matches, and the optimal compressor adds a TreeMatchFinder
-// (tree_match_finder.h) per band start. They rely on the input and the
-// memory they are handed, and on nothing of the coder or of either
-// compressor.
+// matches. They rely on the input and the memory they are handed, and on
+// nothing of the coder or of either compressor.
 //
 // Finds, for each input position in turn, the nearest earlier positions
 // within the window at which the input agrees with it in strictly growing

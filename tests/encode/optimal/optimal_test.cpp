@@ -15,7 +15,6 @@
 #include "codec/encode/optimal/stretch_matches.h"
 #include "codec/encode/optimal/token_prices.h"
 #include "codec/encode/search/match_finder.h"
-#include "codec/encode/search/tree_match_finder.h"
 #include "codec/encode/token_coding.h"
 #include "codec/format/bit_writer.h"
 #include "codec/format/block_format.h"
@@ -258,13 +257,10 @@ TEST(OptimalLevels, ObtainsTwoBlocksAndReturnsThem) {
             std::sort(obtained.begin(), obtained.end());
             EXPECT_TRUE(released == obtained);
         }
-        // The finder's 16 bytes a position within the window and its keys,
-        // where the level keeps them three late trees of 8 bytes a position;
+        // The finder's 16 bytes a position within the window and its keys;
         // the parser's stretch, whatever the input's length.
         const auto finder = [&](std::uint32_t window) {
-            const std::uint32_t trees =
-                plan.settings.band_depth != 0 ? 3 * (65536 * 4 + 8 * window) : 0;
-            return (65536 + encode::tree_root_count(window)) * 4 + 16 * window + trees;
+            return (65536 + encode::tree_root_count(window)) * 4 + 16 * window;
         };
         EXPECT_EQ(plan.finder_bytes, finder(size)) << level;
         EXPECT_EQ(encode::plan_optimal(1u << 30, level).finder_bytes,
@@ -358,23 +354,21 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
         const auto size = static_cast<std::uint32_t>(input.size());
         for (const std::uint32_t window : {1u << 12, 1u << 10}) {
             const encode::OptimalSettings settings{
-                window, 1000, 100, 1, 1, 0, 3, 0, encode::kWholeTree, 0};
+                window, 1000, 100, 1, 1, 3, 0, encode::kWholeTree, 0};
             const encode::OptimalPlan plan = encode::plan_optimal(size, settings);
             std::vector<std::uint64_t> memory(plan.finder_bytes / 8 + 1, 0);
             encode::StretchMatches stretch(input.data(), plan,
                                            encode::FinderMemory(memory.data(), plan));
             const std::uint32_t capacity = size * 12 + 200;
-            std::vector<std::uint32_t> begin(size + 1), band_begin(size + 1),
-                alternative_begin(size + 1);
-            std::vector<encode::TreeMatch> found(capacity);
-            ASSERT_EQ(stretch.gather(0, size, capacity, begin.data(), band_begin.data(),
-                                     alternative_begin.data(), found.data()),
+            std::vector<std::uint32_t> begin(size + 1), alternative_begin(size + 1);
+            std::vector<encode::StretchMatch> found(capacity);
+            ASSERT_EQ(stretch.gather(0, size, capacity, begin.data(), alternative_begin.data(),
+                                     found.data()),
                       size);
             std::uint32_t covered_until = 0;
             for (std::uint32_t p = 0; p < size; ++p) {
-                EXPECT_EQ(band_begin[p], alternative_begin[p]);
                 const bool covered = p < covered_until;
-                std::vector<encode::TreeMatch> expected;
+                std::vector<encode::StretchMatch> expected;
                 std::uint32_t best = 1;
                 const std::uint32_t nice = std::min(size - p, settings.nice_length);
                 for (std::uint32_t offset = 1; p >= covered_until && offset <= p && offset < window;
@@ -389,13 +383,13 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
                     expected.push_back({length, offset});
                     if (best == nice) break;
                 }
-                ASSERT_EQ(band_begin[p] - begin[p], expected.size())
+                ASSERT_EQ(alternative_begin[p] - begin[p], expected.size())
                     << "position " << p << ", window " << window;
                 for (std::uint32_t m = 0; m < expected.size(); ++m) {
                     EXPECT_EQ(found[begin[p] + m].length, expected[m].length) << p;
                     EXPECT_EQ(found[begin[p] + m].offset, expected[m].offset) << p;
                 }
-                std::vector<encode::TreeMatch> alternatives;
+                std::vector<encode::StretchMatch> alternatives;
                 bool nearest_seen = false;
                 for (std::uint32_t offset = 1; !covered && p + 1 < size && offset <= p &&
                                                offset < window &&
@@ -419,21 +413,21 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
 
 // The runs before gaps that find_bridges gives for the matches that the
 // finder gathers over the whole input.
-std::vector<encode::TreeMatch> bridge_runs(const Bytes& input, std::uint32_t gap) {
+std::vector<encode::StretchMatch> bridge_runs(const Bytes& input, std::uint32_t gap) {
     const auto size = static_cast<std::uint32_t>(input.size());
     const encode::OptimalSettings settings{
-        1u << 12, 16, 100, 1, 1, 0, 0, gap, encode::kWholeTree, 0};
+        1u << 12, 16, 100, 1, 1, 0, gap, encode::kWholeTree, 0};
     const encode::OptimalPlan plan = encode::plan_optimal(size, settings);
     std::vector<std::uint64_t> memory(plan.finder_bytes / 8 + 1, 0);
     encode::StretchMatches stretch(input.data(), plan, encode::FinderMemory(memory.data(), plan));
     const std::uint32_t capacity = size * 12 + 200;
-    std::vector<std::uint32_t> begin(size + 1), band_begin(size + 1), alternative_begin(size + 1);
-    std::vector<encode::TreeMatch> matches(capacity);
-    EXPECT_EQ(stretch.gather(0, size, capacity, begin.data(), band_begin.data(),
-                             alternative_begin.data(), matches.data()),
+    std::vector<std::uint32_t> begin(size + 1), alternative_begin(size + 1);
+    std::vector<encode::StretchMatch> matches(capacity);
+    EXPECT_EQ(stretch.gather(0, size, capacity, begin.data(), alternative_begin.data(),
+                             matches.data()),
               size);
-    std::vector<encode::TreeMatch> runs(size * encode::kBridgesPerPosition);
-    const encode::ParseStretch source{input.data(), 0, size, begin.data(), band_begin.data(),
+    std::vector<encode::StretchMatch> runs(size * encode::kBridgesPerPosition);
+    const encode::ParseStretch source{input.data(), 0, size, begin.data(),
                                       alternative_begin.data(), matches.data(), nullptr,
                                       nullptr, nullptr, 1, 100, 100};
     encode::find_bridges(source, gap, runs.data());
@@ -458,10 +452,10 @@ TEST(OptimalBridges, TheRunBeforeAGap) {
     fixture[2004] ^= 0x55;
     fixture[1999] = static_cast<std::uint8_t>(fixture[999] + 1);
     fixture[1303] = static_cast<std::uint8_t>(fixture[1003] ^ 0xAA);
-    const std::vector<encode::TreeMatch> fixture_runs = bridge_runs(fixture, 6);
+    const std::vector<encode::StretchMatch> fixture_runs = bridge_runs(fixture, 6);
     const auto at = fixture_runs.begin() + 2000 * encode::kBridgesPerPosition;
     EXPECT_TRUE(std::any_of(at, at + encode::kBridgesPerPosition,
-                            [](const encode::TreeMatch& run) {
+                            [](const encode::StretchMatch& run) {
                                 return run.length == 3 && run.offset == 1000;
                             }));
 
@@ -469,11 +463,11 @@ TEST(OptimalBridges, TheRunBeforeAGap) {
     for (std::uint8_t& byte : mixed) byte = static_cast<std::uint8_t>('a' + byte % 3);
     for (const Bytes& input : {fixture, mixed}) {
         const auto size = static_cast<std::uint32_t>(input.size());
-        const std::vector<encode::TreeMatch> runs = bridge_runs(input, 6);
+        const std::vector<encode::StretchMatch> runs = bridge_runs(input, 6);
         std::uint32_t count = 0;
         for (std::uint32_t p = 0; p < size; ++p) {
             for (std::uint32_t b = 0; b < encode::kBridgesPerPosition; ++b) {
-                const encode::TreeMatch run = runs[p * encode::kBridgesPerPosition + b];
+                const encode::StretchMatch run = runs[p * encode::kBridgesPerPosition + b];
                 if (run.length == 0) continue;
                 ++count;
                 ASSERT_GE(run.length, 2u) << p;
