@@ -36,9 +36,9 @@ inline OptimalSettings optimal_settings(std::uint32_t level) {
         case 10:
             return {1u << 20, 0, 48, 1, 1, 0, 0, 16, 48};
         case 11:
-            return {1u << 22, 16, 128, 1, 2, 0, 6, 32, 64};
+            return {1u << 22, 16, 128, 1, 2, 0, 6, 32, 0};
         default:
-            return {1u << 22, 32, 512, 2, 12, 4, 6, 64, 0};
+            return {1u << 22, 32, 512, 2, 8, 2, 6, 64, 0};
     }
 }
 

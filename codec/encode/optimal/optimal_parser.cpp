@@ -390,8 +390,8 @@ std::uint32_t parse_optimal(const ParseStretch& stretch, ParserArrays& arrays,
             return Parser<1>(stretch, arrays, states).run(tokens, bits);
         case 2:
             return Parser<2>(stretch, arrays, states).run(tokens, bits);
-        case 12:
-            return Parser<12>(stretch, arrays, states).run(tokens, bits);
+        case 8:
+            return Parser<8>(stretch, arrays, states).run(tokens, bits);
         default:
             return Parser<0>(stretch, arrays, states).run(tokens, bits);
     }
