@@ -51,12 +51,14 @@ std::uint32_t first_at_least(const MatchFinder& finder, std::uint32_t shortest) 
     return index;
 }
 
-std::uint32_t first_at_least(const ChainMatchFinder& /*finder*/, std::uint32_t /*shortest*/) {
+template <bool kWide>
+std::uint32_t first_at_least(const BasicChainMatchFinder<kWide>& /*finder*/,
+                             std::uint32_t /*shortest*/) {
     return 0;
 }
 
-// Finder is MatchFinder or ChainMatchFinder: both give the same matches
-// and the same links.
+// Finder is MatchFinder or a chain finder: all give the same matches and
+// the same links.
 template <class Finder>
 class Choice {
 public:
@@ -286,6 +288,12 @@ bool choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limi
 }
 
 bool choose_match(const ChainMatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+                  std::uint32_t index_width, std::uint32_t last_offset, const ChoiceFloor& floor,
+                  MatchChoice& choice) {
+    return choose_over(finder, s, limit, index_width, last_offset, floor, choice);
+}
+
+bool choose_match(const WideChainMatchFinder& finder, std::uint32_t s, std::uint32_t limit,
                   std::uint32_t index_width, std::uint32_t last_offset, const ChoiceFloor& floor,
                   MatchChoice& choice) {
     return choose_over(finder, s, limit, index_width, last_offset, floor, choice);

@@ -21,7 +21,7 @@ namespace zeltra::encode {
 // be (0, 0, 0) instead, and the search passes over the candidates shorter
 // than floor.shortest, which cannot get above it. Returns false when that
 // left the choice undecided: then it is to be made again with kEveryChoice.
-// The chain finder's find_matches() must have run at s with
+// A chain finder's find_matches() must have run at s with
 // floor.shortest. The choice is written to choice rather than returned: a
 // returned MatchChoice is put together in memory and read back wider than
 // it was written, which stalls.
@@ -36,6 +36,10 @@ bool choose_match(const MatchFinder& finder, std::uint32_t s, std::uint32_t limi
                   MatchChoice& choice);
 
 bool choose_match(const ChainMatchFinder& finder, std::uint32_t s, std::uint32_t limit,
+                  std::uint32_t index_width, std::uint32_t last_offset, const ChoiceFloor& floor,
+                  MatchChoice& choice);
+
+bool choose_match(const WideChainMatchFinder& finder, std::uint32_t s, std::uint32_t limit,
                   std::uint32_t index_width, std::uint32_t last_offset, const ChoiceFloor& floor,
                   MatchChoice& choice);
 

@@ -36,10 +36,11 @@ private:
     encode::MatchFinder& finder_;
 };
 
-// The same over the chain finder, which looks for matches only when asked.
+// The same over a chain finder, which looks for matches only when asked.
+template <class ChainFinder>
 class ChainSearch {
 public:
-    explicit ChainSearch(encode::ChainMatchFinder& finder) : finder_(finder) {}
+    explicit ChainSearch(ChainFinder& finder) : finder_(finder) {}
 
     void insert(std::uint32_t first, std::uint32_t last) { finder_.insert_through(first, last); }
 
@@ -60,8 +61,20 @@ public:
     }
 
 private:
-    encode::ChainMatchFinder& finder_;
+    ChainFinder& finder_;
 };
+
+// Compresses over a chain finder in tables.
+template <class ChainFinder>
+std::uint32_t compress_over_chains(const encode::FinderTables& tables, const std::uint8_t* input,
+                                   std::uint32_t size, std::uint8_t* output, std::uint32_t window,
+                                   ProgressCallback progress, std::uint32_t no_checksum) {
+    ChainFinder finder(input, size, window, tables.keys,
+                       static_cast<std::uint16_t*>(tables.per_position[0]),
+                       static_cast<typename ChainFinder::Head*>(tables.per_position[1]));
+    ChainSearch<ChainFinder> search(finder);
+    return encode::compress_with(input, size, output, window, search, progress, no_checksum);
+}
 
 std::uint32_t compress_in(const encode::FinderTables& tables, const std::uint8_t* input,
                           std::uint32_t size, std::uint8_t* output, std::uint32_t window,
@@ -69,15 +82,21 @@ std::uint32_t compress_in(const encode::FinderTables& tables, const std::uint8_t
     // Windows up to kLargestChainWindow are searched along chains: there
     // they are short, and inserting a position costs next to nothing until
     // it is searched, while the tree finder walks its tree at every
-    // position. Beyond it the trees are faster, and they also take the rare
-    // small windows whose slots are not a position's low bits; both finders
-    // give the same matches.
+    // position. So are whole inputs of up to kLargestWideChainWindow bytes:
+    // in so few positions the chains stay short enough, and on every kind
+    // of data measured they were faster than the trees (2.5 to 3 times on
+    // markup and protocol buffers, 1.04 to 1.4 times on a photo, a PDF and
+    // text). Larger inputs keep the trees: over their windows the chains
+    // were up to 1.4 times slower on some kinds (a shared library, a
+    // manual). The trees also take the rare small windows whose slots are
+    // not a position's low bits; all finders give the same matches.
     if (encode::ChainMatchFinder::fits(window, size)) {
-        encode::ChainMatchFinder finder(input, size, window, tables.keys,
-                                        static_cast<std::uint16_t*>(tables.per_position[0]),
-                                        static_cast<std::uint16_t*>(tables.per_position[1]));
-        ChainSearch search(finder);
-        return encode::compress_with(input, size, output, window, search, progress, no_checksum);
+        return compress_over_chains<encode::ChainMatchFinder>(tables, input, size, output, window,
+                                                              progress, no_checksum);
+    }
+    if (encode::WideChainMatchFinder::fits(window, size)) {
+        return compress_over_chains<encode::WideChainMatchFinder>(tables, input, size, output,
+                                                                  window, progress, no_checksum);
     }
     encode::MatchFinder finder(input, size, window, tables.keys,
                                static_cast<encode::TreeNode*>(tables.per_position[0]),

@@ -4,7 +4,8 @@
 
 namespace zeltra::encode {
 
-void ChainMatchFinder::insert_near_end(std::uint32_t q, std::uint32_t slot) {
+template <bool kWide>
+void BasicChainMatchFinder<kWide>::insert_near_end(std::uint32_t q, std::uint32_t slot) {
     const std::uint8_t* here = input_ + q;
     const std::uint32_t bytes_left = size_ - q;
     take_key_place(newest_of_key_, key_at(input_, q), q);
@@ -15,15 +16,17 @@ void ChainMatchFinder::insert_near_end(std::uint32_t q, std::uint32_t slot) {
     for (std::uint32_t chain = 0; chain < kChainCount; ++chain) {
         const std::uint32_t length = kPrefixLengths[chain];
         if (bytes_left < length) {
-            links_[chain][slot] = kNoDistance;
+            set_link(static_cast<Chain>(chain), links_[chain], slot, kNoDistance);
             continue;
         }
         const std::uint64_t mask = length < 8 ? (std::uint64_t{1} << 8 * length) - 1 : ~std::uint64_t{0};
-        link(links_[chain], heads_[chain], head_shift_, slot, prefix & mask, q);
+        link(static_cast<Chain>(chain), links_[chain], heads_[chain], head_shift_, slot,
+             prefix & mask, q);
     }
 }
 
-void ChainMatchFinder::find_matches(std::uint32_t shortest) {
+template <bool kWide>
+void BasicChainMatchFinder<kWide>::find_matches(std::uint32_t shortest) {
     match_count_ = 0;
     const std::uint32_t s = newest_;
     const std::uint8_t* here = input_ + s;
@@ -86,8 +89,9 @@ void ChainMatchFinder::find_matches(std::uint32_t shortest) {
     match_count_ = count;
 }
 
-std::uint32_t ChainMatchFinder::next_agreeing(Chain chain, std::uint32_t position,
-                                              std::uint32_t length) const {
+template <bool kWide>
+std::uint32_t BasicChainMatchFinder<kWide>::next_agreeing(Chain chain, std::uint32_t position,
+                                                          std::uint32_t length) const {
     const std::uint8_t* here = input_ + position;
     for (std::uint32_t there = older(chain, position); in_window(there);
          there = older(chain, there)) {
@@ -97,5 +101,8 @@ std::uint32_t ChainMatchFinder::next_agreeing(Chain chain, std::uint32_t positio
     }
     return kNoLink;
 }
+
+template class BasicChainMatchFinder<false>;
+template class BasicChainMatchFinder<true>;
 
 }  // namespace zeltra::encode

@@ -17,51 +17,79 @@
 // Positions on a chain are checked byte by byte, so hash collisions cost
 // time and never change a result.
 //
-// Windows hold at most kLargestChainWindow positions, so the chains make do
-// with 16-bit fields, which keeps what a walk reads in the nearest caches.
-// A link is the distance back to the older position less one, modulo
-// 65536: 0xFFFF, 65536 back, is out of every window and ends a walk. A head
-// holds the low 16 bits of its newest position, a stamp: seen from a later
-// position q it names the nearest position before q with those bits. When
-// the head's position has left the window that way (or the head was never
-// written), the stamp can name a position of another hash, and its chain
-// is walked in vain: every position on it lacks the bytes of the hash, so
-// none agrees in enough bytes to count.
+// ChainMatchFinder's windows hold at most kLargestChainWindow positions, so
+// the chains make do with 16-bit fields, which keeps what a walk reads in
+// the nearest caches. A link is the distance back to the older position
+// less one, modulo 65536: 0xFFFF, 65536 back, is out of every window and
+// ends a walk. A head holds the low 16 bits of its newest position, a
+// stamp: seen from a later position q it names the nearest position before
+// q with those bits. When the head's position has left the window that way
+// (or the head was never written), the stamp can name a position of another
+// hash, and its chain is walked in vain: every position on it lacks the
+// bytes of the hash, so none agrees in enough bytes to count.
 //
-// Memory: the key table of kKeyCount entries, and four links and up to four
-// heads per window position, all from the caller and zero-filled, which
-// reads as empty. A position's links lie in its window slot, its low bits,
-// which is reused once the position has left the window; a position outside
-// the window is recognised by the position alone and ends a walk.
+// WideChainMatchFinder takes whole inputs of up to kLargestWideChainWindow
+// positions, where the chains stay cheaper than the trees (small files at
+// the levels of large windows). Its links have a 17th bit, kept four to a
+// byte beside the key table, and its heads hold whole positions, one head
+// for every two window positions or more.
+//
+// Memory: the key table of kKeyCount entries (with the links' 17th bits
+// after it, one byte per two window positions), and four links and up to
+// four heads per window position, all from the caller and zero-filled,
+// which reads as empty. A position's links lie in its window slot, its low
+// bits, which is reused once the position has left the window; a position
+// outside the window is recognised by the position alone and ends a walk.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "codec/encode/search/match_finder.h"
 #include "codec/format/block_format.h"
 
 namespace zeltra::encode {
 
-// The largest window searched along chains.
+// The largest window searched along 16-bit chains, and along chains with
+// 17-bit links.
 inline constexpr std::uint32_t kLargestChainWindow = 1u << 15;
+inline constexpr std::uint32_t kLargestWideChainWindow = 1u << 17;
 
-class ChainMatchFinder : public WindowSlots {
+// kWide: 17-bit links and whole positions in the heads (WideChainMatchFinder).
+template <bool kWide>
+class BasicChainMatchFinder : public WindowSlots {
 public:
-    // Whether the finder takes a window: 1 to kLargestChainWindow positions,
-    // a power of two (a position's slot is then its low bits) or the whole
-    // input (its slot is then the position).
+    using Head = std::conditional_t<kWide, std::uint32_t, std::uint16_t>;
+
+    // Whether the finder takes a window. ChainMatchFinder: 1 to
+    // kLargestChainWindow positions, a power of two (a position's slot is
+    // then its low bits) or the whole input (its slot is then the position).
+    // WideChainMatchFinder: the whole input, of more positions than that and
+    // at most kLargestWideChainWindow.
     static bool fits(std::uint32_t window, std::uint32_t size) {
+        if (kWide) {
+            return window > kLargestChainWindow && window <= kLargestWideChainWindow &&
+                   window >= size;
+        }
         return window <= kLargestChainWindow && ((window & (window - 1)) == 0 || window >= size);
     }
 
-    // A window that fits(); keys holds kKeyCount entries, links 4 * window
-    // entries and heads 4 * window entries, of which each chain takes the
-    // largest power of two up to window.
-    ChainMatchFinder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
-                     std::uint32_t* keys, std::uint16_t* links, std::uint16_t* heads)
+    // Bytes after the key table's kKeyCount entries that the finder uses:
+    // the links' 17th bits.
+    static std::uint32_t bytes_after_keys(std::uint32_t window) {
+        return kWide ? (window + 1) / 2 : 0;
+    }
+
+    // A window that fits(); keys holds kKeyCount entries and
+    // bytes_after_keys(window) bytes, links 4 * window entries and heads
+    // 8 * window bytes, of which each chain takes the largest power of two
+    // up to window entries (up to half the window with whole positions).
+    BasicChainMatchFinder(const std::uint8_t* input, std::uint32_t size, std::uint32_t window,
+                          std::uint32_t* keys, std::uint16_t* links, Head* heads)
         : WindowSlots(input, size, window),
           newest_of_key_(keys),
+          link_bits_(reinterpret_cast<std::uint8_t*>(keys + kKeyCount)),
           slot_mask_((window & (window - 1)) == 0 ? window - 1 : ~std::uint32_t{0}),
           head_shift_(32 - head_bits(window)) {
         for (std::uint32_t chain = 0; chain < kChainCount; ++chain) {
@@ -81,7 +109,7 @@ public:
         const std::uint8_t* const input = input_;
         std::uint32_t* const keys = newest_of_key_;
         std::uint16_t* const links[kChainCount] = {links_[0], links_[1], links_[2], links_[3]};
-        std::uint16_t* const heads[kChainCount] = {heads_[0], heads_[1], heads_[2], heads_[3]};
+        Head* const heads[kChainCount] = {heads_[0], heads_[1], heads_[2], heads_[3]};
         const std::uint32_t slot_mask = slot_mask_;
         const std::uint32_t head_shift = head_shift_;
         std::uint32_t q = first;
@@ -90,10 +118,11 @@ public:
             const std::uint64_t more = load_le64(input + q + 8);
             take_key_place(keys, static_cast<std::uint32_t>(bytes & 0xFFFF), q);
             const std::uint32_t slot = q & slot_mask;
-            link(links[k3Bytes], heads[k3Bytes], head_shift, slot, bytes & 0xFFFFFF, q);
-            link(links[k4Bytes], heads[k4Bytes], head_shift, slot, bytes & 0xFFFFFFFF, q);
-            link(links[k8Bytes], heads[k8Bytes], head_shift, slot, bytes, q);
-            link(links[k16Bytes], heads[k16Bytes], head_shift, slot, bytes ^ (more * kSecondWordFactor), q);
+            link(k3Bytes, links[k3Bytes], heads[k3Bytes], head_shift, slot, bytes & 0xFFFFFF, q);
+            link(k4Bytes, links[k4Bytes], heads[k4Bytes], head_shift, slot, bytes & 0xFFFFFFFF, q);
+            link(k8Bytes, links[k8Bytes], heads[k8Bytes], head_shift, slot, bytes, q);
+            link(k16Bytes, links[k16Bytes], heads[k16Bytes], head_shift, slot,
+                 bytes ^ (more * kSecondWordFactor), q);
         }
         if (q != first) advance_through(first, q - 1);
         for (; q <= last; ++q) {
@@ -130,8 +159,9 @@ private:
     static constexpr std::uint64_t kHashFactor = 0x9E3779B97F4A7C15u;
     static constexpr std::uint64_t kSecondWordFactor = 0xC2B2AE3D27D4EB4Fu;
 
-    // The link of a position that joins no chain: 65536 back.
-    static constexpr std::uint16_t kNoDistance = 0xFFFF;
+    // The link of a position that joins no chain, and the largest that the
+    // links hold: 65536 (2^17) back, out of every window.
+    static constexpr std::uint32_t kNoDistance = kWide ? 0x1FFFF : 0xFFFF;
 
     static std::uint64_t load_le64(const std::uint8_t* p) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -153,10 +183,12 @@ private:
         return length >= 4 ? k4Bytes : k3Bytes;
     }
 
-    // log2 of the heads of each chain.
+    // log2 of the heads of each chain: as many as window positions, or half
+    // as many whole positions, in 8 bytes per window position for all four.
     static std::uint32_t head_bits(std::uint32_t window) {
+        const std::uint32_t heads = kWide ? window / 2 : window;
         std::uint32_t bits = 0;
-        while ((std::uint32_t{2} << bits) <= window) ++bits;
+        while ((std::uint32_t{2} << bits) <= heads) ++bits;
         return bits;
     }
 
@@ -168,12 +200,28 @@ private:
 
     // Puts q at the head of a chain, the one of a prefix's hash, linking it
     // to the old head.
-    static void link(std::uint16_t* links, std::uint16_t* heads, std::uint32_t head_shift,
-                     std::uint32_t slot, std::uint64_t prefix, std::uint32_t q) {
+    void link(Chain chain, std::uint16_t* links, Head* heads, std::uint32_t head_shift,
+              std::uint32_t slot, std::uint64_t prefix, std::uint32_t q) {
         // The hash's top bits; two shifts, as one head takes none of them.
-        std::uint16_t& head = heads[(prefix * kHashFactor) >> 32 >> head_shift];
-        links[slot] = static_cast<std::uint16_t>(q - 1 - head);
-        head = static_cast<std::uint16_t>(q);
+        Head& head = heads[(prefix * kHashFactor) >> 32 >> head_shift];
+        if (kWide) {
+            // A head never written names position 0, as from position 0 on.
+            const std::uint32_t distance = q - 1 - head;
+            set_link(chain, links, slot, distance < kNoDistance ? distance : kNoDistance);
+        } else {
+            links[slot] = static_cast<std::uint16_t>(q - 1 - head);
+        }
+        head = static_cast<Head>(q);
+    }
+
+    // Stores a link's distance less one (at most kNoDistance) in slot.
+    void set_link(Chain chain, std::uint16_t* links, std::uint32_t slot, std::uint32_t distance) {
+        links[slot] = static_cast<std::uint16_t>(distance);
+        if (kWide) {
+            std::uint8_t& bits = link_bits_[slot >> 1];
+            const std::uint32_t bit = (slot & 1) * kChainCount + chain;
+            bits = static_cast<std::uint8_t>((bits & ~(1u << bit)) | (distance >> 16) << bit);
+        }
     }
 
     // insert() for the positions with fewer than kLongestPrefix bytes left.
@@ -182,7 +230,13 @@ private:
     // The older position that position (in the window) links to along a
     // chain; it may be outside the window, even below 0 (wrapped).
     std::uint32_t older(Chain chain, std::uint32_t position) const {
-        return position - 1 - links_[chain][position & slot_mask_];
+        const std::uint32_t slot = position & slot_mask_;
+        std::uint32_t distance = links_[chain][slot];
+        if (kWide) {
+            const std::uint32_t bit = (slot & 1) * kChainCount + chain;
+            distance |= (std::uint32_t{link_bits_[slot >> 1]} >> bit & 1) << 16;
+        }
+        return position - 1 - distance;
     }
 
     // Whether a position that older() gave is in the window.
@@ -191,13 +245,17 @@ private:
     std::uint32_t next_agreeing(Chain chain, std::uint32_t position, std::uint32_t length) const;
 
     std::uint32_t* newest_of_key_;
+    std::uint8_t* link_bits_;  // the links' 17th bits (kWide), four slots' to a byte
     std::uint32_t nearest_of_newest_ = kNoLink;  // the newest position's nearest match
     std::uint32_t slot_mask_;
     std::uint32_t head_shift_;
     std::uint16_t* links_[kChainCount];
-    std::uint16_t* heads_[kChainCount];
+    Head* heads_[kChainCount];
     std::uint32_t match_count_ = 0;
     FoundMatch matches_[kLazyKeyLength + 1];
 };
+
+using ChainMatchFinder = BasicChainMatchFinder<false>;
+using WideChainMatchFinder = BasicChainMatchFinder<true>;
 
 }  // namespace zeltra::encode

@@ -12,9 +12,12 @@
 namespace zeltra::encode {
 
 struct FinderTables {
-    std::uint32_t* keys;  // kKeyCount + tree_root_count(window) entries
+    // kKeyCount + tree_root_count(window) entries. The roots take more than
+    // half a byte per window position, room for the wide chain finder's
+    // link bits.
+    std::uint32_t* keys;
     // Two tables of 8 bytes per window position: for the tree finder its
-    // TreeNodes and PrefixLinks, for the chain finder its two-byte links
+    // TreeNodes and PrefixLinks, for the chain finders their two-byte links
     // (half of the first) and heads (at most the second).
     void* per_position[2];
 };

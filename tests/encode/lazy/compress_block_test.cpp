@@ -109,6 +109,7 @@ TEST(CompressBlock, AsksForThreeTablesAndReturnsThemInOrder) {
     } cases[] = {
         {10, 3000, 1024},            // raised to the smallest window
         {1u << 20, 5000, 5000},      // lowered to the input's size
+        {1u << 20, 100000, 100000},  // the same, with 17-bit chain links
         {0xFFFFFFFF, 2000, 2000},
         {4096, 10000, 4096},
     };

@@ -16,21 +16,22 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A ChainMatchFinder over test-owned, zero-filled tables.
+// A chain finder over test-owned, zero-filled tables.
+template <class ChainFinder>
 class ChainFixture {
     std::vector<std::uint32_t> keys_;
     std::vector<std::uint16_t> links_;
-    std::vector<std::uint16_t> heads_;
+    std::vector<std::uint64_t> heads_;
 
 public:
     ChainFixture(const Bytes& input, std::uint32_t window)
-        : keys_(kKeyCount),
+        : keys_(kKeyCount + (ChainFinder::bytes_after_keys(window) + 3) / 4),
           links_(4 * std::size_t{window}),
-          heads_(4 * std::size_t{window}),
+          heads_(window),
           finder(input.data(), static_cast<std::uint32_t>(input.size()), window, keys_.data(),
-                 links_.data(), heads_.data()) {}
+                 links_.data(), reinterpret_cast<typename ChainFinder::Head*>(heads_.data())) {}
 
-    ChainMatchFinder finder;
+    ChainFinder finder;
 };
 
 // A tree link, or kNoLink when it leads out of the window.
@@ -40,12 +41,13 @@ std::uint32_t held(const MatchFinder& finder, std::uint32_t link) {
 
 // At every position of input: the tree finder's matches and links, and the
 // same choice, exact or above a floor.
+template <class ChainFinder = ChainMatchFinder>
 void expect_what_the_tree_finder_finds(const Bytes& input, const std::string& name,
                                        std::uint32_t window) {
     const auto size = static_cast<std::uint32_t>(input.size());
     test::FinderFixture tree(input, window);
-    ChainFixture chains(input, window);
-    ChainMatchFinder& finder = chains.finder;
+    ChainFixture<ChainFinder> chains(input, window);
+    ChainFinder& finder = chains.finder;
     std::uint32_t last_offset = 1;
     for (std::uint32_t q = 0; q + 1 < size; ++q) {
         tree.insert_through(q);
@@ -118,6 +120,24 @@ TEST(ChainMatchFinder, FindsWhatTheTreeFinderFinds) {
         expect_what_the_tree_finder_finds(input, "long mixed", window);
         if (HasFatalFailure()) return;
     }
+}
+
+TEST(WideChainMatchFinder, FindsWhatTheTreeFinderFinds) {
+    // Whole inputs with offsets beyond 16 bits, and heads shared by more
+    // than one hash.
+    for (const std::uint32_t size : {std::uint32_t{40000}, kLargestWideChainWindow}) {
+        ASSERT_TRUE(WideChainMatchFinder::fits(size, size));
+        for (const test::SampleKind kind : {test::SampleKind::kMixed, test::SampleKind::kText,
+                                            test::SampleKind::kPeriodic}) {
+            const Bytes input = test::make_sample(kind, size, 8);
+            expect_what_the_tree_finder_finds<WideChainMatchFinder>(input, test::sample_name(kind),
+                                                                    size);
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_FALSE(WideChainMatchFinder::fits(kLargestWideChainWindow + 1,
+                                            kLargestWideChainWindow + 1));
+    EXPECT_FALSE(WideChainMatchFinder::fits(kLargestWideChainWindow, kLargestWideChainWindow + 1));
 }
 
 }  // namespace
