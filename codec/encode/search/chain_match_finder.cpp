@@ -13,16 +13,18 @@ void BasicChainMatchFinder<kWide>::insert_near_end(std::uint32_t q, std::uint32_
     // position can agree with them in that many bytes.
     std::uint64_t prefix = 0;
     for (std::uint32_t i = bytes_left < 8 ? bytes_left : 8; i-- > 0;) prefix = prefix << 8 | here[i];
+    std::uint32_t high_bits = 0;
     for (std::uint32_t chain = 0; chain < kChainCount; ++chain) {
         const std::uint32_t length = kPrefixLengths[chain];
         if (bytes_left < length) {
-            set_link(static_cast<Chain>(chain), links_[chain], slot, kNoDistance);
+            high_bits |= set_link(static_cast<Chain>(chain), links_[chain], slot, kNoDistance);
             continue;
         }
         const std::uint64_t mask = length < 8 ? (std::uint64_t{1} << 8 * length) - 1 : ~std::uint64_t{0};
-        link(static_cast<Chain>(chain), links_[chain], heads_[chain], head_shift_, slot,
-             prefix & mask, q);
+        high_bits |= link(static_cast<Chain>(chain), links_[chain], heads_[chain], head_shift_,
+                          slot, prefix & mask, q);
     }
+    set_high_bits(slot, high_bits);
 }
 
 template <bool kWide>

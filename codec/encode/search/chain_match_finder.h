@@ -118,11 +118,14 @@ public:
             const std::uint64_t more = load_le64(input + q + 8);
             take_key_place(keys, static_cast<std::uint32_t>(bytes & 0xFFFF), q);
             const std::uint32_t slot = q & slot_mask;
-            link(k3Bytes, links[k3Bytes], heads[k3Bytes], head_shift, slot, bytes & 0xFFFFFF, q);
-            link(k4Bytes, links[k4Bytes], heads[k4Bytes], head_shift, slot, bytes & 0xFFFFFFFF, q);
-            link(k8Bytes, links[k8Bytes], heads[k8Bytes], head_shift, slot, bytes, q);
-            link(k16Bytes, links[k16Bytes], heads[k16Bytes], head_shift, slot,
-                 bytes ^ (more * kSecondWordFactor), q);
+            std::uint32_t high_bits =
+                link(k3Bytes, links[k3Bytes], heads[k3Bytes], head_shift, slot, bytes & 0xFFFFFF, q);
+            high_bits |=
+                link(k4Bytes, links[k4Bytes], heads[k4Bytes], head_shift, slot, bytes & 0xFFFFFFFF, q);
+            high_bits |= link(k8Bytes, links[k8Bytes], heads[k8Bytes], head_shift, slot, bytes, q);
+            high_bits |= link(k16Bytes, links[k16Bytes], heads[k16Bytes], head_shift, slot,
+                              bytes ^ (more * kSecondWordFactor), q);
+            set_high_bits(slot, high_bits);
         }
         if (q != first) advance_through(first, q - 1);
         for (; q <= last; ++q) {
@@ -199,29 +202,35 @@ private:
     }
 
     // Puts q at the head of a chain, the one of a prefix's hash, linking it
-    // to the old head.
-    void link(Chain chain, std::uint16_t* links, Head* heads, std::uint32_t head_shift,
-              std::uint32_t slot, std::uint64_t prefix, std::uint32_t q) {
+    // to the old head. Returns the link's 17th bit (kWide) at the chain's
+    // place among the slot's high bits.
+    static std::uint32_t link(Chain chain, std::uint16_t* links, Head* heads,
+                              std::uint32_t head_shift, std::uint32_t slot, std::uint64_t prefix,
+                              std::uint32_t q) {
         // The hash's top bits; two shifts, as one head takes none of them.
         Head& head = heads[(prefix * kHashFactor) >> 32 >> head_shift];
-        if (kWide) {
-            // A head never written names position 0, as from position 0 on.
-            const std::uint32_t distance = q - 1 - head;
-            set_link(chain, links, slot, distance < kNoDistance ? distance : kNoDistance);
-        } else {
-            links[slot] = static_cast<std::uint16_t>(q - 1 - head);
-        }
+        // A wide head never written names position 0, as from position 0 on.
+        std::uint32_t distance = q - 1 - head;
+        if (kWide && distance > kNoDistance) distance = kNoDistance;
         head = static_cast<Head>(q);
+        return set_link(chain, links, slot, distance);
     }
 
-    // Stores a link's distance less one (at most kNoDistance) in slot.
-    void set_link(Chain chain, std::uint16_t* links, std::uint32_t slot, std::uint32_t distance) {
+    // Stores the low 16 bits of a link's distance less one (at most
+    // kNoDistance) in slot; returns its 17th bit as link() does.
+    static std::uint32_t set_link(Chain chain, std::uint16_t* links, std::uint32_t slot,
+                                  std::uint32_t distance) {
         links[slot] = static_cast<std::uint16_t>(distance);
-        if (kWide) {
-            std::uint8_t& bits = link_bits_[slot >> 1];
-            const std::uint32_t bit = (slot & 1) * kChainCount + chain;
-            bits = static_cast<std::uint8_t>((bits & ~(1u << bit)) | (distance >> 16) << bit);
-        }
+        return kWide ? (distance >> 16) << chain : 0;
+    }
+
+    // Stores the 17th bits of a slot's four links (kWide), all at once:
+    // four stores into the same byte would each wait on the one before.
+    void set_high_bits(std::uint32_t slot, std::uint32_t high_bits) {
+        if (!kWide) return;
+        std::uint8_t& bits = link_bits_[slot >> 1];
+        const std::uint32_t shift = (slot & 1) * kChainCount;
+        bits = static_cast<std::uint8_t>((bits & ~(0xFu << shift)) | high_bits << shift);
     }
 
     // insert() for the positions with fewer than kLongestPrefix bytes left.
