@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Gathers the benchmark's mixed set into DIR: real files of five kinds that a
+# Gathers the benchmark's mixed set into DIR: real files of six kinds that a
 # Debian system holds, each cut to at most 1 MiB, and the service log that
 # zeltra_log_sample writes (the same bytes on every machine):
 #
 #   json_table.json     a JSON table (iso-codes' ISO 639-3 list)
+#   markup.xml          XML (the shared MIME database's type list)
 #   text_table.txt      a sorted text table (the locales' collation table)
 #   shared_library.so   the C library's first MiB
 #   manual.txt          a plain-text manual (coreutils' info manual)
@@ -35,6 +36,9 @@ missing() { echo "$1: left out ($2 not found; Debian package $3)" >&2; }
 
 json=/usr/share/iso-codes/json/iso_639-3.json
 if [ -f "$json" ]; then first_mib "$json" json_table.json; else missing json_table.json "$json" iso-codes; fi
+
+xml=/usr/share/mime/packages/freedesktop.org.xml
+if [ -f "$xml" ]; then first_mib "$xml" markup.xml; else missing markup.xml "$xml" shared-mime-info; fi
 
 table=/usr/share/i18n/locales/iso14651_t1_common
 if [ -f "$table" ]; then first_mib "$table" text_table.txt; else missing text_table.txt "$table" locales; fi
