@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "codec/encode/lazy/block_compressor.h"
-#include "codec/encode/lazy/choose_match.h"
+#include "codec/encode/lazy/searches.h"
 #include "codec/encode/search/chain_match_finder.h"
 #include "codec/encode/search/finder_tables.h"
 #include "codec/encode/search/match_finder.h"
@@ -13,57 +13,6 @@ namespace zeltra {
 
 namespace {
 
-// The search of the main loop: the tree finder's matches and the choice
-// over them.
-class TreeSearch {
-public:
-    explicit TreeSearch(encode::MatchFinder& finder) : finder_(finder) {}
-
-    void insert(std::uint32_t first, std::uint32_t last) {
-        for (std::uint32_t q = first; q <= last; ++q) finder_.insert(q);
-    }
-
-    void choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
-                std::uint32_t last_offset, std::uint32_t above, encode::MatchChoice& choice) const {
-        const encode::ChoiceFloor floor =
-            encode::choice_floor(finder_.input(), s, limit, last_offset, above);
-        if (encode::choose_match(finder_, s, limit, index_width, last_offset, floor, choice)) return;
-        encode::choose_match(finder_, s, limit, index_width, last_offset, encode::kEveryChoice,
-                             choice);
-    }
-
-private:
-    encode::MatchFinder& finder_;
-};
-
-// The same over a chain finder, which looks for matches only when asked.
-template <class ChainFinder>
-class ChainSearch {
-public:
-    explicit ChainSearch(ChainFinder& finder) : finder_(finder) {}
-
-    void insert(std::uint32_t first, std::uint32_t last) { finder_.insert_through(first, last); }
-
-    void choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
-                std::uint32_t last_offset, std::uint32_t above, encode::MatchChoice& choice) {
-        const encode::ChoiceFloor floor =
-            encode::choice_floor(finder_.input(), s, limit, last_offset, above);
-        finder_.find_matches(floor.shortest);
-        if (finder_.match_count() == 0) {
-            // Nothing long enough: no choice, and none to look for.
-            choice = {0, 0, 0};
-            return;
-        }
-        if (encode::choose_match(finder_, s, limit, index_width, last_offset, floor, choice)) return;
-        finder_.find_matches(encode::kEveryChoice.shortest);
-        encode::choose_match(finder_, s, limit, index_width, last_offset, encode::kEveryChoice,
-                             choice);
-    }
-
-private:
-    ChainFinder& finder_;
-};
-
 // Compresses over a chain finder in tables.
 template <class ChainFinder>
 std::uint32_t compress_over_chains(const encode::FinderTables& tables, const std::uint8_t* input,
@@ -72,7 +21,7 @@ std::uint32_t compress_over_chains(const encode::FinderTables& tables, const std
     ChainFinder finder(input, size, window, tables.keys,
                        static_cast<std::uint16_t*>(tables.per_position[0]),
                        static_cast<typename ChainFinder::Head*>(tables.per_position[1]));
-    ChainSearch<ChainFinder> search(finder);
+    encode::ChainSearch<ChainFinder> search(finder);
     return encode::compress_with(input, size, output, window, search, progress, no_checksum);
 }
 
@@ -86,13 +35,18 @@ std::uint32_t compress_in(const encode::FinderTables& tables, const std::uint8_t
     // in so few positions the chains stay short enough, and on every kind
     // of data measured they were faster than the trees (2.5 to 3 times on
     // markup and protocol buffers, 1.04 to 1.4 times on a photo, a PDF and
-    // text). Larger inputs keep the trees: over their windows the chains
-    // were up to 1.4 times slower on some kinds (a shared library, a
-    // manual). The trees also take the rare small windows whose slots are
-    // not a position's low bits; all finders give the same matches.
+    // text). Larger inputs start with the trees, which may give way to
+    // chains (SwitchingSearch, searches.h), or keep them for windows beyond
+    // kLargestWideChainWindow. The trees also take the rare small windows
+    // whose slots are not a position's low bits; all finders give the same
+    // matches.
     if (encode::ChainMatchFinder::fits(window, size)) {
         return compress_over_chains<encode::ChainMatchFinder>(tables, input, size, output, window,
                                                               progress, no_checksum);
+    }
+    if (encode::SwitchingSearch::fits(window, size)) {
+        encode::SwitchingSearch search(tables, input, size, window);
+        return encode::compress_with(input, size, output, window, search, progress, no_checksum);
     }
     if (encode::WideChainMatchFinder::fits(window, size)) {
         return compress_over_chains<encode::WideChainMatchFinder>(tables, input, size, output,
@@ -102,7 +56,7 @@ std::uint32_t compress_in(const encode::FinderTables& tables, const std::uint8_t
                                static_cast<encode::TreeNode*>(tables.per_position[0]),
                                static_cast<encode::PrefixLinks*>(tables.per_position[1]),
                                encode::kLazyKeyLength);
-    TreeSearch search(finder);
+    encode::TreeSearch search(finder);
     return encode::compress_with(input, size, output, window, search, progress, no_checksum);
 }
 

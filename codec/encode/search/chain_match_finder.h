@@ -28,11 +28,12 @@
 // hash, and its chain is walked in vain: every position on it lacks the
 // bytes of the hash, so none agrees in enough bytes to count.
 //
-// WideChainMatchFinder takes whole inputs of up to kLargestWideChainWindow
-// positions, where the chains stay cheaper than the trees (small files at
-// the levels of large windows). Its links have a 17th bit, kept four to a
-// byte beside the key table, and its heads hold whole positions, one head
-// for every two window positions or more.
+// WideChainMatchFinder takes windows of up to kLargestWideChainWindow
+// positions, where the chains can be cheaper than the trees (small files at
+// the levels of large windows, and the windows of levels 5 and 6 where the
+// trees grow deep). Its links have a 17th bit, kept four to a byte beside
+// the key table, and its heads hold whole positions, one head for every two
+// window positions or more.
 //
 // Memory: the key table of kKeyCount entries (with the links' 17th bits
 // after it, one byte per two window positions), and four links and up to
@@ -62,17 +63,15 @@ class BasicChainMatchFinder : public WindowSlots {
 public:
     using Head = std::conditional_t<kWide, std::uint32_t, std::uint16_t>;
 
-    // Whether the finder takes a window. ChainMatchFinder: 1 to
-    // kLargestChainWindow positions, a power of two (a position's slot is
-    // then its low bits) or the whole input (its slot is then the position).
-    // WideChainMatchFinder: the whole input, of more positions than that and
-    // at most kLargestWideChainWindow.
+    // Whether the finder takes a window: a power of two (a position's slot
+    // is then its low bits) or the whole input (its slot is then the
+    // position), of 1 to kLargestChainWindow positions (ChainMatchFinder)
+    // or more than that and at most kLargestWideChainWindow
+    // (WideChainMatchFinder).
     static bool fits(std::uint32_t window, std::uint32_t size) {
-        if (kWide) {
-            return window > kLargestChainWindow && window <= kLargestWideChainWindow &&
-                   window >= size;
-        }
-        return window <= kLargestChainWindow && ((window & (window - 1)) == 0 || window >= size);
+        const bool slots = (window & (window - 1)) == 0 || window >= size;
+        if (kWide) return window > kLargestChainWindow && window <= kLargestWideChainWindow && slots;
+        return window <= kLargestChainWindow && slots;
     }
 
     // Bytes after the key table's kKeyCount entries that the finder uses:

@@ -28,6 +28,10 @@ struct FinderTables {
 // all were obtained; tables holds whatever was.
 bool obtain_finder_tables(AllocCallback alloc, std::uint32_t window, FinderTables& tables);
 
+// Fills all three tables with zero again, as obtained, for a finder that
+// takes over from another one.
+void clear_finder_tables(std::uint32_t window, const FinderTables& tables);
+
 // Returns the tables that tables holds, in the order obtained.
 void release_finder_tables(FreeCallback free, FinderTables& tables);
 

@@ -99,6 +99,7 @@ void MatchFinder::insert(std::uint32_t q) {
         const std::uint32_t start =
             lesser_agreement < greater_agreement ? lesser_agreement : greater_agreement;
         const Order order = compare_keys(here, there, start, limit);
+        ++nodes_visited_;
         // Written every time, kept when the length grew: no branch to guess.
         matches_[match_count_] = {position, order.length};
         match_count_ += order.length > longest;

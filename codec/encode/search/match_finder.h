@@ -158,6 +158,10 @@ public:
 
     std::uint32_t key_length() const { return key_length_; }
 
+    // How many tree nodes the insertions so far have visited: what they
+    // cost, as the lazy compressor measures it.
+    std::uint64_t nodes_visited() const { return nodes_visited_; }
+
     // The links of a position in the window.
     const PrefixLinks& links(std::uint32_t position) const { return links_[slot_of(position)]; }
     // Each of them alone, as ChainMatchFinder gives them.
@@ -183,6 +187,7 @@ private:
     TreeNode* nodes_;
     PrefixLinks* links_;
     std::uint32_t match_count_ = 0;
+    std::uint64_t nodes_visited_ = 0;
     // Lengths grow from 2 to at most key_length_; one more entry is written
     // and not counted.
     FoundMatch matches_[kLongestKeyLength + 1];

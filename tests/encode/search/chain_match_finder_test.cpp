@@ -123,21 +123,30 @@ TEST(ChainMatchFinder, FindsWhatTheTreeFinderFinds) {
 }
 
 TEST(WideChainMatchFinder, FindsWhatTheTreeFinderFinds) {
-    // Whole inputs with offsets beyond 16 bits, and heads shared by more
-    // than one hash.
-    for (const std::uint32_t size : {std::uint32_t{40000}, kLargestWideChainWindow}) {
-        ASSERT_TRUE(WideChainMatchFinder::fits(size, size));
+    // Offsets beyond 16 bits and heads shared by more than one hash: whole
+    // inputs, and windows of a power of two whose slots are reused.
+    const struct {
+        std::uint32_t size, window;
+    } cases[] = {
+        {40000, 40000},
+        {kLargestWideChainWindow, kLargestWideChainWindow},
+        {150000, 1u << 16},
+        {150000, kLargestWideChainWindow},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WideChainMatchFinder::fits(c.window, c.size));
         for (const test::SampleKind kind : {test::SampleKind::kMixed, test::SampleKind::kText,
                                             test::SampleKind::kPeriodic}) {
-            const Bytes input = test::make_sample(kind, size, 8);
+            const Bytes input = test::make_sample(kind, c.size, 8);
             expect_what_the_tree_finder_finds<WideChainMatchFinder>(input, test::sample_name(kind),
-                                                                    size);
+                                                                    c.window);
             if (HasFatalFailure()) return;
         }
     }
     EXPECT_FALSE(WideChainMatchFinder::fits(kLargestWideChainWindow + 1,
                                             kLargestWideChainWindow + 1));
-    EXPECT_FALSE(WideChainMatchFinder::fits(kLargestWideChainWindow, kLargestWideChainWindow + 1));
+    EXPECT_FALSE(WideChainMatchFinder::fits(100000, 150000));
+    EXPECT_FALSE(WideChainMatchFinder::fits(kLargestChainWindow, kLargestChainWindow));
 }
 
 }  // namespace
