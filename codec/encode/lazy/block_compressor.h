@@ -1,6 +1,7 @@
 // The lazy compressor of levels 1 to 9 (this folder). zeltra_compress_block
 // (compress_block.cpp) obtains the finder's tables and runs the main loop
-// below over the chain finder or the tree finder. At each step the search
+// below over a search of searches.h: the chain finders, the tree finder, or
+// the trees giving way to chains. At each step the search
 // gives the choice at a position (choose_match.h): the candidate of greatest
 // gain, its cost estimated by match_cost.h. The lazy decision
 // (lazy_decision.h) codes it, or one byte in its place when the choice one
