@@ -128,6 +128,12 @@ Outcome list_stream(int input, ListObserver* observer) {
             outcome.checksum = parser.stored_checksum();
             if (observer != nullptr) observer->frame_ended(parser.frames_done(), parser.offset(), outcome.checksum);
         }
+        if (step == frame::FrameParser::Step::skippable) {
+            // Its data is passed over, whatever its length claims.
+            parser.skip_skippable(skip_bytes(input, parser.skippable_left()));
+            if (parser.skippable_left() != 0) throw_fault({Fault::unexpected_end, {}, 0});
+            if (observer != nullptr) observer->skippable_listed(parser.skippable());
+        }
         if (step != frame::FrameParser::Step::block) continue;
         // A ZELTRA block's header tells its content size; the rest is passed over.
         std::uint8_t head[ZELTRA_BLOCK_HEADER_SIZE];

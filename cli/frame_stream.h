@@ -51,6 +51,7 @@ public:
     // number counts from 1; offset is of the frame's first byte.
     virtual void frame_started(std::uint64_t number, std::uint64_t offset, const frame::FrameHeader& header) = 0;
     virtual void block_listed(const frame::BlockInfo& block) = 0;
+    virtual void skippable_listed(const frame::SkippableInfo& skippable) = 0;
     // end is the offset just past the frame.
     virtual void frame_ended(std::uint64_t number, std::uint64_t end, std::uint64_t checksum) = 0;
 };

@@ -73,6 +73,11 @@ void ListReport::block_listed(const frame::BlockInfo& block) {
                 block.raw ? "raw" : "zeltra");
 }
 
+void ListReport::skippable_listed(const frame::SkippableInfo& skippable) {
+    std::printf("%s: skippable frame at byte %" PRIu64 ", variant %u, %" PRIu32 " bytes of data\n",
+                detailed_name_.c_str(), skippable.offset, skippable.variant, skippable.size);
+}
+
 void ListReport::frame_ended(std::uint64_t number, std::uint64_t end, std::uint64_t checksum) {
     std::printf("%s: frame %" PRIu64 " ends at byte %" PRIu64 ", %" PRIu64 " block%s, XXH64 %016" PRIx64 "\n",
                 detailed_name_.c_str(), number, end, frame_blocks_, frame_blocks_ == 1 ? "" : "s", checksum);

@@ -28,6 +28,7 @@ public:
 private:
     void frame_started(std::uint64_t number, std::uint64_t offset, const frame::FrameHeader& header) override;
     void block_listed(const frame::BlockInfo& block) override;
+    void skippable_listed(const frame::SkippableInfo& skippable) override;
     void frame_ended(std::uint64_t number, std::uint64_t end, std::uint64_t checksum) override;
 
     bool verbose_;

@@ -77,7 +77,7 @@ StreamStatus FrameDecoder::decompress(zeltra_out_buffer& out, zeltra_in_buffer* 
     }
     if (fault_.fault != Fault::none) return {fault_.fault, 0};
     const bool idle = !delivering_ && (!workers_ || workers_->empty());
-    if (idle && !frame_ended_ && parser_.between_frames() && parser_.frames_done() > 0) return {Fault::none, 0};
+    if (idle && !frame_ended_ && parser_.at_stream_end()) return {Fault::none, 0};
     return {Fault::none, as_hint(parser_.wanted())};
 }
 
@@ -188,6 +188,7 @@ bool FrameDecoder::read_input(zeltra_in_buffer& in) {
     in.pos += used;
     switch (step) {
     case FrameParser::Step::need_input:
+    case FrameParser::Step::skippable:
         break;
     case FrameParser::Step::header:
         start_frame();

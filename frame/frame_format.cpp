@@ -14,6 +14,12 @@ size_t encode_header(const FrameHeader& header, uint8_t* out) {
     return kMaxHeaderSize;
 }
 
+void encode_skippable_header(unsigned variant, uint32_t size, uint8_t* out) {
+    out[0] = static_cast<uint8_t>(kSkippableMagicHigh | variant);
+    for (size_t i = 0; i < sizeof kSkippableMagicTail; ++i) out[1 + i] = kSkippableMagicTail[i];
+    store_le32(out + kMagicSize, size);
+}
+
 void encode_trailer(uint64_t checksum, uint8_t* out) {
     store_le32(out, kEndMark);
     store_le64(out + kBlockPrefixSize, checksum);

@@ -11,6 +11,18 @@
 namespace zeltra::frame {
 
 inline constexpr uint8_t kMagic[4] = {0x89, 'Z', 'L', 'T'};
+inline constexpr size_t kMagicSize = sizeof kMagic;
+
+// A skippable frame: one of 16 magics, 80 to 8F then `ZLS`, a 4-byte length
+// and that many bytes of data, which readers pass over. The first byte
+// shares its high nibble with the frame magic's, so that both are binary
+// from their first byte and neither can start a ZELTRA block (`KW`); the low
+// nibble, the variant, is the writer's to use.
+inline constexpr uint8_t kSkippableMagicHigh = 0x80;
+inline constexpr uint8_t kSkippableMagicTail[3] = {'Z', 'L', 'S'};
+inline constexpr unsigned kSkippableVariants = 16;
+inline constexpr size_t kSkippableHeaderSize = kMagicSize + 4;
+inline constexpr uint64_t kMaxSkippableSize = 0xFFFFFFFFu;
 inline constexpr uint8_t kVersion = 1;
 inline constexpr uint8_t kFlagContentSize = 0x01;
 inline constexpr uint8_t kKnownFlags = kFlagContentSize;
@@ -46,6 +58,10 @@ inline bool is_valid_block_size(uint64_t block_size) {
 
 // Writes the header to out, which holds kMaxHeaderSize bytes; returns its length.
 size_t encode_header(const FrameHeader& header, uint8_t* out);
+
+// Writes a skippable frame's magic and length to out, which holds
+// kSkippableHeaderSize bytes; variant < kSkippableVariants.
+void encode_skippable_header(unsigned variant, uint32_t size, uint8_t* out);
 
 // Writes the end mark and the checksum to out, which holds kTrailerSize bytes.
 void encode_trailer(uint64_t checksum, uint8_t* out);

@@ -24,6 +24,7 @@ void FrameParser::expect(Field field, size_t size) {
 
 uint64_t FrameParser::wanted() const {
     if (field_ == Field::payload) return payload_left_;
+    if (field_ == Field::skippable_data) return skippable_left_;
     return field_want_ > field_size_ ? field_want_ - field_size_ : 1;
 }
 
@@ -38,7 +39,27 @@ FrameParser::Step FrameParser::read(const uint8_t* data, size_t size, size_t* us
         if (payload_left_ == 0) field_ = Field::block_end;
         return n == 0 ? Step::need_input : Step::payload;
     }
+    if (field_ == Field::skippable_data) {
+        const size_t n = skippable_left_ < size ? static_cast<size_t>(skippable_left_) : size;
+        skip_skippable(n);
+        *used = n;
+        return Step::need_input;
+    }
     return take_field(data, size, used);
+}
+
+void FrameParser::skip_skippable(uint64_t n) {
+    skippable_left_ -= n;
+    offset_ += n;
+    if (skippable_left_ == 0) expect(Field::magic, kMagicSize);
+}
+
+// Whether byte, at offset at of a magic, can still begin a frame or a
+// skippable frame, given the bytes before it in field_bytes_.
+bool FrameParser::magic_byte_fits(size_t at, uint8_t byte) const {
+    if (at == 0) return (byte & 0xF0) == kSkippableMagicHigh;
+    if (at < sizeof kMagic - 1) return byte == kMagic[at];
+    return (field_bytes_[0] == kMagic[0] && byte == kMagic[at]) || byte == kSkippableMagicTail[at - 1];
 }
 
 // Fills the fixed-size field in hand and parses it when complete, going on
@@ -50,8 +71,8 @@ FrameParser::Step FrameParser::take_field(const uint8_t* data, size_t size, size
         // at its first byte that differs.
         for (size_t i = 0; i < n; ++i) {
             const size_t at = field_size_ + i;
-            if (field_ == Field::header && at < sizeof kMagic && data[i] != kMagic[at]) {
-                return fail(frames_done_ == 0 ? Fault::not_a_frame : Fault::trailing_data);
+            if (field_ == Field::magic && !magic_byte_fits(at, data[i])) {
+                return fail(frames_done_ + skippable_frames_ == 0 ? Fault::not_a_frame : Fault::trailing_data);
             }
             field_bytes_[at] = data[i];
         }
@@ -68,8 +89,12 @@ FrameParser::Step FrameParser::take_field(const uint8_t* data, size_t size, size
 
 FrameParser::Step FrameParser::parse_field() {
     switch (field_) {
+    case Field::magic:
+        return parse_magic();
     case Field::header:
         return parse_header();
+    case Field::skippable_size:
+        return parse_skippable_size();
     case Field::content_size:
         header_.content_size = load_le64(field_bytes_ + kHeaderBaseSize);
         expect(Field::prefix, kBlockPrefixSize);
@@ -82,11 +107,37 @@ FrameParser::Step FrameParser::parse_field() {
             return fail(Fault::content_size_mismatch);
         }
         ++frames_done_;
-        expect(Field::header, kHeaderBaseSize);
+        expect(Field::magic, kMagicSize);
         return Step::frame_end;
     default:
         return fail(Fault::invalid_argument);
     }
+}
+
+// The rest of the header goes on in the same buffer, after the magic.
+FrameParser::Step FrameParser::parse_magic() {
+    if (field_bytes_[sizeof kMagic - 1] == kMagic[sizeof kMagic - 1] && field_bytes_[0] == kMagic[0]) {
+        field_ = Field::header;
+        field_want_ = kHeaderBaseSize;
+    } else {
+        field_ = Field::skippable_size;
+        field_want_ = kSkippableHeaderSize;
+    }
+    return Step::need_input;
+}
+
+// The data's length is only counted down as its bytes pass, never held.
+FrameParser::Step FrameParser::parse_skippable_size() {
+    skippable_ = SkippableInfo{offset_ - kSkippableHeaderSize, field_bytes_[0] & 0x0Fu,
+                               load_le32(field_bytes_ + kMagicSize)};
+    ++skippable_frames_;
+    skippable_left_ = skippable_.size;
+    if (skippable_left_ == 0) {
+        expect(Field::magic, kMagicSize);
+    } else {
+        field_ = Field::skippable_data;
+    }
+    return Step::skippable;
 }
 
 FrameParser::Step FrameParser::parse_header() {
@@ -156,11 +207,22 @@ Fault FrameParser::finish_block(const uint8_t* head) {
 
 Fault FrameParser::finish_input() {
     if (fault_ != Fault::none) return fault_;
-    if (field_ == Field::header && field_size_ < sizeof kMagic) {
-        if (frames_done_ == 0) return refuse(Fault::not_a_frame);
+    if (field_ == Field::magic) {
+        if (frames_done_ + skippable_frames_ == 0) return refuse(Fault::not_a_frame);
         return field_size_ > 0 ? refuse(Fault::trailing_data) : Fault::none;
     }
     return refuse(Fault::unexpected_end);
+}
+
+FrameParser::Step read_first_header(FrameParser& parser, const uint8_t* data, size_t size, size_t* used) {
+    *used = 0;
+    for (;;) {
+        size_t n = 0;
+        const FrameParser::Step step = parser.read(data + *used, size - *used, &n);
+        *used += n;
+        if (step == FrameParser::Step::header || step == FrameParser::Step::fault) return step;
+        if (step == FrameParser::Step::need_input && *used == size) return step;
+    }
 }
 
 }  // namespace zeltra::frame

@@ -243,7 +243,8 @@ uint64_t zeltra_frame_content_size(const void* src, size_t size) {
     if (src == nullptr) return ZELTRA_CONTENT_SIZE_ERROR;
     zeltra::frame::FrameParser parser;
     size_t used = 0;
-    if (parser.read(static_cast<const uint8_t*>(src), size, &used) != zeltra::frame::FrameParser::Step::header) {
+    if (read_first_header(parser, static_cast<const uint8_t*>(src), size, &used) !=
+        zeltra::frame::FrameParser::Step::header) {
         return ZELTRA_CONTENT_SIZE_ERROR;
     }
     const zeltra::frame::FrameHeader& header = parser.header();
@@ -255,15 +256,35 @@ size_t zeltra_frame_header(const void* src, size_t size, zeltra_frame_header_inf
     if ((src == nullptr && size != 0) || info == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
     FrameParser parser;
     size_t used = 0;
-    const FrameParser::Step step = parser.read(static_cast<const uint8_t*>(src), size, &used);
+    const FrameParser::Step step = read_first_header(parser, static_cast<const uint8_t*>(src), size, &used);
     if (step == FrameParser::Step::fault) return zeltra::frame::error_code(parser.fault());
-    if (step != FrameParser::Step::header) return zeltra::frame::error_code(parser.finish_input());
+    if (step != FrameParser::Step::header) {
+        // Bytes that end after a skippable frame have yet to reach a header.
+        const Fault fault = parser.finish_input();
+        return zeltra::frame::error_code(fault == Fault::none ? Fault::unexpected_end : fault);
+    }
     const zeltra::frame::FrameHeader& header = parser.header();
-    const uint8_t* const bytes = static_cast<const uint8_t*>(src);
+    const size_t header_size = header.has_content_size ? zeltra::frame::kMaxHeaderSize : zeltra::frame::kHeaderBaseSize;
+    const uint8_t* const bytes = static_cast<const uint8_t*>(src) + used - header_size;
     *info = zeltra_frame_header_info{bytes[4], bytes[5], header.block_size,
                                      header.has_content_size ? header.content_size : ZELTRA_CONTENT_SIZE_UNKNOWN,
-                                     used};
+                                     header_size};
     return used;
+}
+
+size_t zeltra_write_skippable_frame(void* dst, size_t capacity, unsigned variant, const void* data, size_t size) {
+    using namespace zeltra::frame;
+    if ((dst == nullptr && capacity != 0) || (data == nullptr && size != 0) || variant >= kSkippableVariants ||
+        static_cast<uint64_t>(size) > kMaxSkippableSize) {
+        return error_code(Fault::invalid_argument);
+    }
+    if (capacity < kSkippableHeaderSize || capacity - kSkippableHeaderSize < size) {
+        return error_code(Fault::output_too_small);
+    }
+    uint8_t* const out = static_cast<uint8_t*>(dst);
+    encode_skippable_header(variant, static_cast<uint32_t>(size), out);
+    if (size != 0) memcpy(out + kSkippableHeaderSize, data, size);
+    return kSkippableHeaderSize + size;
 }
 
 size_t zeltra_stream_scan(const void* src, size_t size, zeltra_stream_info* info) {

@@ -223,9 +223,10 @@ ZELTRA_FRAME_API size_t zeltra_frame_compress(void* dst, size_t capacity, const 
  * the default memory limit. Returns the content's length or an error. */
 ZELTRA_FRAME_API size_t zeltra_frame_decompress(void* dst, size_t capacity, const void* src, size_t size);
 
-/* The content size in the header at src: ZELTRA_CONTENT_SIZE_UNKNOWN when the
- * header has none, ZELTRA_CONTENT_SIZE_ERROR when the bytes do not begin with
- * a whole, valid frame header. */
+/* The content size in the header of the first frame at src, after any
+ * skippable frames: ZELTRA_CONTENT_SIZE_UNKNOWN when the header has none,
+ * ZELTRA_CONTENT_SIZE_ERROR when the bytes do not reach a whole, valid frame
+ * header. */
 ZELTRA_FRAME_API uint64_t zeltra_frame_content_size(const void* src, size_t size);
 
 /* The fields of a frame's header. */
@@ -237,16 +238,26 @@ typedef struct zeltra_frame_header_info {
     size_t header_size;    /* 10, or 18 with the content size */
 } zeltra_frame_header_info;
 
-/* Reads the header at src into info. Returns its size, or an error: that of
- * the decoder for a header it refuses, "unexpected end of input" when size
- * ends before the header does. */
+/* Reads the header of the first frame at src into info, passing over the
+ * skippable frames before it (so their bytes must be in src). Returns the
+ * bytes from src to the header's end (the header's size when src starts
+ * with it), or an error: that of the decoder for a header it refuses,
+ * "unexpected end of input" when size ends before the header does. */
 ZELTRA_FRAME_API size_t zeltra_frame_header(const void* src, size_t size, zeltra_frame_header_info* info);
+
+/* Writes a skippable frame holding the size bytes at data, which every
+ * reader passes over: variant (0 to 15) picks its magic, for the writer's
+ * own use. Returns its length, size + 8, or an error ("invalid argument"
+ * for a variant above 15 or a size above 4 GiB - 1, "output buffer too
+ * small"). */
+ZELTRA_FRAME_API size_t zeltra_write_skippable_frame(void* dst, size_t capacity, unsigned variant, const void* data,
+                                                     size_t size);
 
 /* What a whole .zlt stream holds, found from its headers and block prefixes
  * (and each compressed block's own header) without decoding. */
 typedef struct zeltra_stream_info {
     uint64_t content_size; /* of all frames, with or without a content size in their header */
-    uint64_t frames;
+    uint64_t frames; /* skippable frames not counted */
     uint64_t blocks;
 } zeltra_stream_info;
 

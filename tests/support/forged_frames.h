@@ -124,6 +124,15 @@ inline std::vector<ForgedStream> forged_streams() {
                          "unexpected end of input"});
     }
 
+    // A skippable frame claiming 4 GiB - 1 bytes of data over 100, after a
+    // valid frame: passed over as it comes, never held.
+    Bytes skippable_cut = forged_header(kLargest);
+    append_trailer(skippable_cut, {});
+    Bytes skippable(frame::kSkippableHeaderSize + 100, 0x5A);
+    frame::encode_skippable_header(0, 0xFFFFFFFFu, skippable.data());
+    skippable_cut.insert(skippable_cut.end(), skippable.begin(), skippable.end());
+    cases.push_back({"skippable frame cut short", skippable_cut, "unexpected end of input"});
+
     // A valid block header claiming 1 MiB over 4 KiB of noise.
     Bytes garbage = forged_header(1u << 20);
     Bytes payload = zeros_block(1u << 20);
