@@ -88,5 +88,35 @@ TEST_F(List, VerboseShowsFramesAndBlocksAsTheyAreRead) {
     EXPECT_EQ(cut.error, "zeltra: " + path("cut.zlt") + ": unexpected end of file\n");
 }
 
+// Skippable frames, before and after a frame: listed with -lv, passed over
+// by -d, -t and -l; one cut short is an unexpected end.
+TEST_F(List, SkippableFramesAreListedAndPassedOver) {
+    const std::string frame = zeltra({"-c"}, "content").output;
+    const std::string meta = std::string("\x85ZLS\x05\0\0\0hello", 13);
+    const std::string empty = std::string("\x8FZLS\0\0\0\0", 8);
+    write_file(path("meta.zlt"), meta + frame + empty);
+    const std::string name = path("meta.zlt");
+    const ToolRun run = zeltra({"-lv", name});
+    EXPECT_EQ(run.exit_code, 0) << run.error;
+    const std::vector<std::string> lines = lines_of(run.output);
+    ASSERT_EQ(lines.size(), 8u) << run.output;
+    EXPECT_EQ(lines[0], name + ": skippable frame at byte 0, variant 5, 5 bytes of data");
+    EXPECT_EQ(lines[1].rfind(name + ": frame 1 at byte 13,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[5], name + ": skippable frame at byte " + std::to_string(13 + frame.size()) +
+                            ", variant 15, 0 bytes of data");
+    EXPECT_EQ(zeltra({"-l", name}).exit_code, 0);
+    EXPECT_EQ(zeltra({"-t", name}).exit_code, 0);
+    const ToolRun decoded = zeltra({"-dc", name});
+    EXPECT_EQ(decoded.exit_code, 0) << decoded.error;
+    EXPECT_EQ(decoded.output, "content");
+
+    write_file(path("cut.zlt"), frame + meta.substr(0, 12));
+    for (const char* mode : {"-t", "-l", "-lv"}) {
+        const ToolRun cut = zeltra({mode, path("cut.zlt")});
+        EXPECT_EQ(cut.exit_code, 1) << mode;
+        EXPECT_EQ(cut.error, "zeltra: " + path("cut.zlt") + ": unexpected end of file\n") << mode;
+    }
+}
+
 }  // namespace
 }  // namespace zeltra::cli_test
