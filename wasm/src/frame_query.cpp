@@ -26,6 +26,7 @@ struct HeaderReport {
     uint32_t header_size;
     uint32_t unused;
     uint64_t content_size;
+    uint64_t skippable_end;  // from data, when data starts with a skippable frame
 };
 
 HeaderReport header_report;
@@ -42,6 +43,8 @@ static_assert(std::is_trivially_copyable_v<Survey>);
 
 // What a query returns for a fault, which it reports.
 constexpr uint32_t kFault = UINT32_MAX;
+// What frame_header returns for a skippable frame at data.
+constexpr uint32_t kSkippable = 1;
 
 uint32_t refuse(const FrameParser& parser, Fault fault) {
     zeltra::wasm::report_fault(parser, fault);
@@ -59,19 +62,32 @@ bool finish_block_when_read(Survey* survey) {
 
 }  // namespace
 
-// Reads the header of the frame at the start of the size bytes at data:
-// returns 0, with the header's fields in the report that header_fields
-// gives, or kFault.
-ZELTRA_WASM_EXPORT(frame_header) uint32_t frame_header(const uint8_t* data, uint32_t size) {
+// Reads the header of the frame at the start of the size bytes at data, of
+// a stream whose available bytes go on from data, after skippable frames
+// when after_skippable: returns 0, with the header's fields in the report
+// that header_fields gives; kSkippable, with the offset just past the
+// skippable frame that data starts with in the report, whose data the
+// caller need not hold; or kFault.
+ZELTRA_WASM_EXPORT(frame_header)
+uint32_t frame_header(const uint8_t* data, uint32_t size, double available, uint32_t after_skippable) {
     FrameParser parser;
     size_t used = 0;
     const FrameParser::Step step = parser.read(data, size, &used);
+    if (step == FrameParser::Step::skippable) {
+        header_report.skippable_end = zeltra::frame::kSkippableHeaderSize + uint64_t{parser.skippable().size};
+        if (static_cast<double>(header_report.skippable_end) > available) {
+            return refuse(parser, Fault::unexpected_end);
+        }
+        return kSkippable;
+    }
+    if (step == FrameParser::Step::fault) return refuse(parser, parser.fault());
     if (step != FrameParser::Step::header) {
-        return refuse(parser, step == FrameParser::Step::fault ? parser.fault() : parser.finish_input());
+        const Fault fault = parser.finish_input();
+        return refuse(parser, after_skippable != 0 && fault == Fault::not_a_frame ? Fault::unexpected_end : fault);
     }
     const zeltra::frame::FrameHeader& header = parser.header();
     header_report = HeaderReport{header.block_size, header.has_content_size, static_cast<uint32_t>(used), 0,
-                                 header.content_size};
+                                 header.content_size, 0};
     return 0;
 }
 
@@ -82,8 +98,8 @@ ZELTRA_WASM_EXPORT(survey_size) uint32_t survey_size() { return sizeof(Survey); 
 ZELTRA_WASM_EXPORT(survey_init) void survey_init(Survey* survey) { *survey = Survey{FrameParser{}, 0, {}, 0}; }
 
 // Walks the next size bytes of the stream at data. Returns how many of the
-// bytes after them are payload the caller may pass over (survey_pass) with
-// nothing to read in them, or kFault.
+// bytes after them are payload or skippable data the caller may pass over
+// (survey_pass) with nothing to read in them, or kFault.
 ZELTRA_WASM_EXPORT(survey) uint32_t survey(Survey* survey, const uint8_t* data, uint32_t size) {
     FrameParser& parser = survey->parser;
     while (size > 0) {
@@ -101,13 +117,21 @@ ZELTRA_WASM_EXPORT(survey) uint32_t survey(Survey* survey, const uint8_t* data, 
         data += used;
         size -= static_cast<uint32_t>(used);
     }
+    if (parser.skippable_left() > 0) {
+        // Kept below kFault: the rest is offered by the next survey.
+        return parser.skippable_left() < kFault ? static_cast<uint32_t>(parser.skippable_left()) : kFault - 1;
+    }
     const bool head_read = parser.block().raw || survey->head_size == ZELTRA_BLOCK_HEADER_SIZE;
     return head_read ? static_cast<uint32_t>(parser.payload_left()) : 0;
 }
 
-// Passes over n bytes of payload, at most what survey offered; returns 0 or
-// kFault.
+// Passes over n bytes of payload or skippable data, at most what survey
+// offered; returns 0 or kFault.
 ZELTRA_WASM_EXPORT(survey_pass) uint32_t survey_pass(Survey* survey, uint32_t n) {
+    if (survey->parser.skippable_left() > 0) {
+        survey->parser.skip_skippable(n);
+        return 0;
+    }
     survey->parser.skip_payload(n);
     return finish_block_when_read(survey) ? 0 : refuse(survey->parser, survey->parser.fault());
 }

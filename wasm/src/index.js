@@ -226,6 +226,8 @@ export class DecompressStream extends TransformStream {
 
 // What a query returns for a fault.
 const QUERY_FAULT = 0xFFFFFFFF;
+// What frame_header returns for a skippable frame.
+const QUERY_SKIPPABLE = 1;
 
 const MAX_HEADER_SIZE = 18;
 
@@ -236,16 +238,24 @@ export function frameInfo(data) {
   const bytes = toBytes(data, "data");
   const wasm = decoder.get();
   const { memory, exports } = wasm;
-  const header = bytes.subarray(0, MAX_HEADER_SIZE);
-  memory.write(memory.reserve(header.length), header);
-  if (exports.frame_header(memory.base, header.length) >>> 0 === QUERY_FAULT) throw faultError(wasm);
-  const fields = new DataView(memory.memory.buffer, exports.header_fields(), 24);
-  return {
-    version: bytes[4],
-    blockSize: fields.getUint32(0, true),
-    contentSize: fields.getUint32(4, true) ? Number(fields.getBigUint64(16, true)) : undefined,
-    headerSize: fields.getUint32(8, true),
-  };
+  // Skippable frames before the frame are passed over by their lengths.
+  for (let at = 0; ;) {
+    const header = bytes.subarray(at, at + MAX_HEADER_SIZE);
+    memory.write(memory.reserve(header.length), header);
+    const found = exports.frame_header(memory.base, header.length, bytes.length - at, at > 0 ? 1 : 0) >>> 0;
+    if (found === QUERY_FAULT) throw faultError(wasm);
+    const fields = new DataView(memory.memory.buffer, exports.header_fields(), 32);
+    if (found === QUERY_SKIPPABLE) {
+      at += Number(fields.getBigUint64(24, true));
+      continue;
+    }
+    return {
+      version: bytes[at + 4],
+      blockSize: fields.getUint32(0, true),
+      contentSize: fields.getUint32(4, true) ? Number(fields.getBigUint64(16, true)) : undefined,
+      headerSize: fields.getUint32(8, true),
+    };
+  }
 }
 
 // The stream is walked through the module a window at a time; the payload

@@ -86,6 +86,8 @@ export const forgedFrames = [
     "content size mismatch"],
   ["a content size of 2^50, cut after the header", frame(header(256 * MiB, 2n ** 50n)), "unexpected end of input"],
   ["256 MiB blocks and none of them", frame(header(256 * MiB), END_MARK, EMPTY_XXH64), 0],
+  ["a skippable frame claiming 4 GiB - 1 bytes over 100, after a frame",
+    frame(smallFrame, [0x80, 0x5A, 0x4C, 0x53], le32(0xFFFFFFFF), garbage(100, 5)), "unexpected end of input"],
 ];
 
 export const forgedBlocks = [
