@@ -176,7 +176,8 @@ ZELTRA_FRAME_API zeltra_decoder* zeltra_decoder_create(unsigned threads, uint32_
 ZELTRA_FRAME_API size_t zeltra_decoder_set_memory_limit(zeltra_decoder* d, uint64_t bytes);
 
 /* Takes any cut of a .zlt stream, frames back to back included, and writes
- * the content to out. Returns 0 when the frames seen so far are complete,
+ * the content to out; skippable frames are passed over. Returns 0 when the
+ * frames (and skippable frames) seen so far are complete,
  * every checksum and content size checked; a positive hint (the input bytes
  * it next wants) while it needs more input or room in out; or an error. No
  * byte of a block reaches out before the block has decoded and passed its

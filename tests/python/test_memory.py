@@ -74,6 +74,10 @@ def forged_streams():
             header(LARGEST) + struct.pack("<I", LARGEST) + zeros_block(LARGEST).ljust(100, b"Z"),
             "unexpected end",
         ),
+        "skippable frame cut short": (
+            header(LARGEST) + trailer() + struct.pack("<4sI", b"\x80ZLS", 0xFFFFFFFF) + b"Z" * 100,
+            "unexpected end",
+        ),
         "valid block header over garbage": (header(MiB) + block(garbage) + trailer(), "damaged block 1"),
         "copy from offset 0 after a frame": (
             first + header(1 << 16) + block(offset_zero) + trailer(),
