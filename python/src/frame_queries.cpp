@@ -2,6 +2,7 @@
 
 #include "frame_errors.h"
 #include "input_buffer.h"
+#include "output_bytes.h"
 #include "zeltra_frame.h"
 
 namespace zeltra::python {
@@ -55,10 +56,35 @@ PyObject* content_size(PyObject*, PyObject* args) {
     return PyLong_FromUnsignedLongLong(info.content_size);
 }
 
+PyObject* skippable_frame(PyObject*, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"data", "variant", nullptr};
+    InputBuffer data;
+    unsigned variant = 0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "y*|I:skippable_frame", keyword_list(keywords), data.view(),
+                                     &variant)) {
+        return nullptr;
+    }
+    // The library refuses what does not fit a skippable frame; only the
+    // room is made here.
+    OutputBytes frame;
+    if (data.size() > SIZE_MAX - 8 || !frame.reserve(data.size() + 8)) return PyErr_NoMemory();
+    const std::size_t written =
+        zeltra_write_skippable_frame(frame.data(), frame.capacity(), variant, data.data(), data.size());
+    if (zeltra_is_error(written)) return raise_frame_error(written);
+    return frame.finish(written);
+}
+
 PyMethodDef query_methods[] = {
+    {"skippable_frame", as_method(skippable_frame), METH_VARARGS | METH_KEYWORDS,
+     "skippable_frame(data, variant=0)\n--\n\n"
+     "A skippable frame holding data (at most 4 GiB - 1 bytes), which every\n"
+     "reader passes over: metadata or an index that travels in a .zlt stream.\n"
+     "variant, 0 to 15, picks its magic, for the writer's own use. Raises\n"
+     "ZeltraError (INVALID_ARGUMENT) for a variant or a size out of range."},
     {"frame_info", frame_info, METH_VARARGS,
      "frame_info(data, /)\n--\n\n"
-     "The fields of the frame header at the start of data, as a FrameInfo:\n"
+     "The fields of the header of the first frame in data, after any\n"
+     "skippable frames, as a FrameInfo:\n"
      "version, flags, block_size, content_size (None when the header has none)\n"
      "and header_size. Raises ZeltraError when data does not begin with a\n"
      "whole header that the decoder takes."},

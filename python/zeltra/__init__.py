@@ -7,6 +7,7 @@ The module has the shape of the standard library's gzip, bz2 and lzma:
 - incremental objects: ZeltraCompressor (with flush(FLUSH_SYNC)),
   ZeltraDecompressor;
 - queries without decoding: frame_info(), content_size();
+- skippable_frame(), for data that readers pass over;
 - open() and ZeltraFile, a file object over a .zlt file or stream;
 - block-level functions for data kept outside .zlt files: compress_block(),
   decompress_block(), block_uncompressed_size(), inplace_margin().
@@ -38,6 +39,7 @@ from zeltra._zeltra import (
     frame_info,
     inplace_margin,
     library_version,
+    skippable_frame,
 )
 
 __all__ = [
@@ -60,4 +62,5 @@ __all__ = [
     "inplace_margin",
     "library_version",
     "open",
+    "skippable_frame",
 ]

@@ -62,3 +62,11 @@ def test_cut_short_or_claiming_more_than_there_is():
         with pytest.raises((zeltra.ZeltraError, EOFError)):
             with zeltra.ZeltraFile(io.BytesIO(stream)) as f:
                 f.read()
+
+
+def test_skippable_frame_writes_what_readers_pass_over():
+    assert zeltra.skippable_frame(b"hi", 5) == skippable(5, b"hi") == b"\x85ZLS\x02\0\0\0hi"
+    assert zeltra.decompress(zeltra.skippable_frame(b"") + FRAME) == DATA
+    with pytest.raises(zeltra.ZeltraError) as failure:
+        zeltra.skippable_frame(b"x", variant=16)
+    assert failure.value.code is zeltra.ErrorCode.INVALID_ARGUMENT
