@@ -2,9 +2,9 @@
 // first byte chooses what the rest is:
 // - even: a .zlt stream as it is;
 // - odd: content, which the encoder turns into a frame of 64 KiB blocks at
-//   level 1; then up to three of the frame's bits are flipped where the
-//   first byte says, so that damage reaches deep into frames that are
-//   well-formed up to it.
+//   level 1, between two skippable frames when the top bit is set; then up
+//   to three of the stream's bits are flipped where the first byte says, so
+//   that damage reaches deep into frames that are well-formed up to it.
 // The second byte chooses how the stream and the output are cut, and the
 // threads. Decoding must end in content or an error and never touch memory
 // outside a buffer; cut anywhere it must give what it gives in one piece;
@@ -57,6 +57,23 @@ Bytes framed(const std::uint8_t* content, std::size_t size) {
     return frame;
 }
 
+// Appends a skippable frame of the size bytes at data.
+void append_skippable(Bytes& stream, unsigned variant, const std::uint8_t* data, std::size_t size) {
+    const std::size_t at = stream.size();
+    stream.resize(at + size + 8);
+    if (zeltra_write_skippable_frame(stream.data() + at, size + 8, variant, data, size) != size + 8) std::abort();
+}
+
+// The frame of content, before and after a skippable frame: the first
+// holding the content's first bytes, the second empty.
+Bytes between_skippable_frames(const Bytes& frame, const Bytes& content, std::uint8_t selector) {
+    Bytes stream;
+    append_skippable(stream, selector & 15u, content.data(), content.size() < 40 ? content.size() : 40);
+    stream.insert(stream.end(), frame.begin(), frame.end());
+    append_skippable(stream, 0, nullptr, 0);
+    return stream;
+}
+
 int changes_for(std::uint8_t selector) { return (selector >> 1) % 4; }
 
 // Flips one bit in each of changes_for(selector) bytes, at positions drawn
@@ -96,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool unchanged = generated && changes_for(selector) == 0;
     if (generated) {
         stream = framed(rest.data(), rest.size());
+        if ((selector & 0x80) != 0) stream = between_skippable_frames(stream, rest, selector);
         damage(stream, selector);
     }
 
