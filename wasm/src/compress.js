@@ -4,11 +4,14 @@
 import { lazyModule } from "./load.js";
 import { ModuleMemory, concatenate, fault, toBytes } from "./module_memory.js";
 
-const compressor = lazyModule(() => new URL("../zeltra_compress.wasm", import.meta.url), (instance) => ({
-  exports: instance.exports,
-  memory: new ModuleMemory(instance),
-  hashSize: instance.exports.hash_size(),
-}));
+const compressor = lazyModule(() => new URL("../zeltra_compress.wasm", import.meta.url), (instance) => {
+  instance.exports.start();
+  return {
+    exports: instance.exports,
+    memory: new ModuleMemory(instance),
+    hashSize: instance.exports.hash_size(),
+  };
+});
 
 export const init = compressor.init;
 
