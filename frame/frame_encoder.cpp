@@ -44,6 +44,9 @@ void FrameEncoder::reset(std::optional<uint64_t> content_size) {
     frame_open_ = last_submitted_ = trailer_staged_ = false;
     frames_ = 0;
     blocks_ = 0;
+    seek_entries_.clear();
+    gap_ = 0;
+    table_due_ = false;
     taken_ = 0;
     fault_ = Fault::none;
     settings_.has_content_size = content_size.has_value();
@@ -70,7 +73,10 @@ StreamStatus FrameEncoder::compress(zeltra_out_buffer& out, zeltra_in_buffer& in
         return fail(Fault::system_error);
     }
     if (fault_ != Fault::none) return {fault_, 0};
-    if (ending_ != ZELTRA_CONTINUE) return {Fault::none, std::max<size_t>(1, as_hint(bytes_to_write()))};
+    // A seek table may wait for room after its frame has ended.
+    if (ending_ != ZELTRA_CONTINUE || (op != ZELTRA_CONTINUE && pending_.size != 0)) {
+        return {Fault::none, std::max<size_t>(1, as_hint(bytes_to_write()))};
+    }
     if (op != ZELTRA_CONTINUE) return {Fault::none, 0};
     const uint64_t filled = filling_ != nullptr ? filling_->content_size : 0;
     return {Fault::none, as_hint(settings_.block_size - filled)};
@@ -80,7 +86,9 @@ StreamStatus FrameEncoder::compress(zeltra_out_buffer& out, zeltra_in_buffer& in
 bool FrameEncoder::step(zeltra_out_buffer& out, zeltra_in_buffer& in) {
     if (pending_.size != 0) return write_pending(out);
     if (trailer_staged_) {
+        const bool end = ending_ == ZELTRA_END;
         finish_frame();
+        if (end) stage_table();
         return true;
     }
     if (!workers_.empty() && workers_.oldest_done()) {
@@ -88,6 +96,7 @@ bool FrameEncoder::step(zeltra_out_buffer& out, zeltra_in_buffer& in) {
         store_le32(field_, block_prefix(job.encoded.raw, job.encoded.stored_size));
         pending_.set(field_, kBlockPrefixSize);
         payload_next_ = &job;
+        record_block(job);
         return true;
     }
     if (take_input(in)) return fault_ == Fault::none;
@@ -97,6 +106,7 @@ bool FrameEncoder::step(zeltra_out_buffer& out, zeltra_in_buffer& in) {
     if (last_submitted_ && !trailer_staged_ && workers_.empty()) {
         encode_trailer(hash_.digest(), field_);
         pending_.set(field_, kTrailerSize);
+        record_gap(kTrailerSize);
         trailer_staged_ = true;
         return true;
     }
@@ -113,8 +123,10 @@ bool FrameEncoder::step(zeltra_out_buffer& out, zeltra_in_buffer& in) {
 bool FrameEncoder::end_frame() {
     if (!frame_open_) {
         if (ending_ == ZELTRA_FLUSH || frames_ != 0) {
+            // An end after a flush still owes the table of the frames so far.
+            if (ending_ == ZELTRA_END) stage_table();
             ending_ = ZELTRA_CONTINUE;
-            return false;
+            return pending_.size != 0;
         }
         open_frame();
     }
@@ -130,7 +142,9 @@ bool FrameEncoder::end_frame() {
 // Stages the header of a new frame.
 void FrameEncoder::open_frame() {
     const FrameHeader header{settings_.block_size, settings_.has_content_size, settings_.content_size};
-    pending_.set(field_, encode_header(header, field_));
+    const size_t header_size = encode_header(header, field_);
+    pending_.set(field_, header_size);
+    record_gap(header_size);
     hash_.reset();
     taken_ = 0;
     frame_open_ = true;
@@ -143,6 +157,34 @@ void FrameEncoder::finish_frame() {
     ending_ = ZELTRA_CONTINUE;
     settings_.has_content_size = false;
     ++frames_;
+    table_due_ = true;
+}
+
+// The bytes since the last block become entries: a few headers and
+// trailers, or a table, whose run may need several.
+void FrameEncoder::flush_gap() {
+    for (; gap_ != 0; gap_ -= std::min<uint64_t>(gap_, UINT32_MAX)) {
+        seek_entries_.push_back({static_cast<uint32_t>(std::min<uint64_t>(gap_, UINT32_MAX)), 0});
+    }
+}
+
+void FrameEncoder::record_block(const Job& job) {
+    if (!settings_.seek_table) return;
+    flush_gap();
+    seek_entries_.push_back({static_cast<uint32_t>(kBlockPrefixSize + job.encoded.stored_size), job.content_size});
+}
+
+// Stages the table of every block written since the start or the reset,
+// after the frame just ended; a stream of more blocks than a table can hold
+// gets none. A later table counts this one among the bytes between blocks.
+void FrameEncoder::stage_table() {
+    if (!settings_.seek_table || !table_due_) return;
+    table_due_ = false;
+    flush_gap();
+    if (seek_entries_.size() > kMaxSeekEntries) return;
+    table_ = encode_seek_table(seek_entries_);
+    pending_.set(table_.data(), table_.size());
+    gap_ = table_.size();
 }
 
 // Writes what out has room for of the pending bytes; then the payload that

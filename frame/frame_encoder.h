@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "frame/block_codec.h"
 #include "frame/buffer.h"
@@ -17,6 +18,7 @@
 #include "frame/frame_format.h"
 #include "frame/ordered_workers.h"
 #include "frame/pending_output.h"
+#include "frame/seek_table.h"
 #include "frame/stream_status.h"
 #include "frame/zeltra_frame.h"
 
@@ -28,6 +30,7 @@ struct EncoderSettings {
     unsigned threads;  // 0: one per usable CPU, 1: none besides the caller
     bool has_content_size;  // of the first frame
     uint64_t content_size;
+    bool seek_table = false;  // written at each ZELTRA_END
 };
 
 // Whether the encoder takes the settings.
@@ -65,6 +68,10 @@ private:
     bool write_pending(zeltra_out_buffer& out);
     bool take_input(zeltra_in_buffer& in);
     bool end_frame();
+    void record_gap(uint64_t bytes) { gap_ += bytes; }
+    void flush_gap();
+    void record_block(const Job& job);
+    void stage_table();
     void open_frame();
     void finish_frame();
     void submit_filling();
@@ -91,6 +98,13 @@ private:
     bool last_submitted_ = false;
     bool trailer_staged_ = false;
     uint64_t frames_ = 0;        // ended since the start or the reset
+
+    // The seek table's entries so far, the bytes since the last block, and
+    // whether frames have ended since the last table.
+    std::vector<SeekEntry> seek_entries_;
+    uint64_t gap_ = 0;
+    bool table_due_ = false;
+    std::vector<uint8_t> table_;
     Fault fault_ = Fault::none;
 };
 

@@ -8,6 +8,10 @@
 #include <memory>
 #include <new>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "frame/block_index.h"
 #include "frame/error_code.h"
 #include "frame/frame_decoder.h"
 #include "frame/frame_encoder.h"
@@ -65,7 +69,8 @@ std::optional<uint64_t> known_size(uint64_t content_size) {
 
 zeltra::frame::EncoderSettings settings_of(const zeltra_frame_options& options) {
     const std::optional<uint64_t> known = known_size(options.content_size);
-    return {options.level, options.block_size, options.threads, known.has_value(), known.value_or(0)};
+    return {options.level, options.block_size, options.threads, known.has_value(), known.value_or(0),
+            options.seek_table != 0};
 }
 
 size_t decoder_result(zeltra_decoder* d, const StreamStatus& status) {
@@ -109,6 +114,28 @@ size_t decompress_all(zeltra_decoder* d, void* dst, size_t capacity, const void*
 
 }  // namespace
 
+struct zeltra_index {
+    zeltra::frame::BlockIndex index;
+    int fd = -1;
+};
+
+namespace {
+
+size_t read_fd(void* opaque, void* dst, size_t size, uint64_t offset) {
+    const int fd = *static_cast<const int*>(opaque);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(fd, static_cast<uint8_t*>(dst) + done, size - done, static_cast<off_t>(offset + done));
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+size_t index_result(Fault fault) { return fault == Fault::none ? 0 : zeltra::frame::error_code(fault); }
+
+}  // namespace
+
 // The encoder and decoder of one-call functions, made at their first use.
 struct zeltra_context {
     zeltra_frame_options options;
@@ -127,6 +154,7 @@ void zeltra_frame_options_init(zeltra_frame_options* options, size_t size) {
     defaults.block_size = zeltra::frame::kDefaultBlockSize;
     defaults.threads = 0;
     defaults.content_size = ZELTRA_CONTENT_SIZE_UNKNOWN;
+    defaults.seek_table = 0;
     memcpy(options, &defaults, defaults.size);
 }
 
@@ -294,6 +322,46 @@ size_t zeltra_stream_scan(const void* src, size_t size, zeltra_stream_info* info
     *info = zeltra_stream_info{summary.content_size, summary.frames, summary.blocks};
     return 0;
 }
+
+zeltra_index* zeltra_index_create(void) { return new (std::nothrow) zeltra_index; }
+
+size_t zeltra_index_load(zeltra_index* x, zeltra_read_callback read, void* opaque, uint64_t source_size) {
+    if (x == nullptr || read == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
+    try {
+        return index_result(x->index.load(read, opaque, source_size));
+    } catch (const std::bad_alloc&) {
+        return zeltra::frame::error_code(Fault::out_of_memory);
+    }
+}
+
+size_t zeltra_index_load_fd(zeltra_index* x, int fd) {
+    if (x == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size < 0) return zeltra::frame::error_code(Fault::system_error);
+    x->fd = fd;
+    return zeltra_index_load(x, read_fd, &x->fd, static_cast<uint64_t>(st.st_size));
+}
+
+size_t zeltra_index_read(zeltra_index* x, void* dst, size_t size, uint64_t offset) {
+    if (x == nullptr || (dst == nullptr && size != 0)) return zeltra::frame::error_code(Fault::invalid_argument);
+    size_t written = 0;
+    try {
+        const Fault fault = x->index.read_range(static_cast<uint8_t*>(dst), size, offset, &written);
+        if (fault != Fault::none) return index_result(fault);
+    } catch (const std::bad_alloc&) {
+        return zeltra::frame::error_code(Fault::out_of_memory);
+    }
+    return written;
+}
+
+size_t zeltra_index_get_info(const zeltra_index* x, zeltra_index_info* info) {
+    if (x == nullptr || info == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
+    *info = zeltra_index_info{x->index.content_size(), x->index.blocks().size(), x->index.table_size(),
+                              x->index.blocks_decoded()};
+    return 0;
+}
+
+void zeltra_index_free(zeltra_index* x) { delete x; }
 
 zeltra_context* zeltra_context_create(const zeltra_frame_options* given) {
     zeltra_frame_options options;

@@ -88,6 +88,7 @@ typedef struct zeltra_frame_options {
     uint32_t block_size;   /* 64 KiB .. 256 MiB, default 1 MiB */
     unsigned threads;      /* 0: one per usable CPU (the default), 1: none besides the caller */
     uint64_t content_size; /* written into the first frame's header, and then enforced; default unknown */
+    unsigned seek_table;   /* 1: ZELTRA_END also writes a seek table of the stream's blocks; default 0 */
 } zeltra_frame_options;
 
 #ifdef __cplusplus
@@ -266,6 +267,52 @@ typedef struct zeltra_stream_info {
  * info. Returns 0 or the decoder's error for the first fault its fields
  * show (checksums and block contents are not checked: that needs decoding). */
 ZELTRA_FRAME_API size_t zeltra_stream_scan(const void* src, size_t size, zeltra_stream_info* info);
+
+/* Reads size bytes at offset of a source into dst, as pread does; returns
+ * the bytes read, fewer only on an error or at the source's end. */
+typedef size_t (*zeltra_read_callback)(void* opaque, void* dst, size_t size, uint64_t offset);
+
+/* Where the blocks of a whole .zlt stream lie, for reading any range of its
+ * content by decoding only the blocks that cover it. */
+typedef struct zeltra_index zeltra_index;
+
+/* A new index, empty; NULL when memory runs out. */
+ZELTRA_FRAME_API zeltra_index* zeltra_index_create(void);
+
+/* Indexes the source_size bytes that read gives, which must be a whole
+ * stream: from its seek table when it ends with one that is sound (its
+ * checksum, its header, entries that add up to its offset; two reads), else
+ * by walking its headers and block prefixes, reading each compressed block's
+ * header and skipping its payload. The callback is kept for
+ * zeltra_index_read. Memory follows the source's size, whatever a table
+ * claims. Returns 0, or the decoder's error for a stream the walk refuses. */
+ZELTRA_FRAME_API size_t zeltra_index_load(zeltra_index* x, zeltra_read_callback read, void* opaque,
+                                          uint64_t source_size);
+
+/* As zeltra_index_load, for a file descriptor read with pread up to the
+ * size fstat gives; the descriptor must stay open while the index is used. */
+ZELTRA_FRAME_API size_t zeltra_index_load_fd(zeltra_index* x, int fd);
+
+/* Writes the content bytes [offset, offset + size) to dst, decoding only the
+ * blocks that cover them, one after another on the caller's thread, each
+ * checked by its own checksum (the frame's XXH64 needs the whole content).
+ * Returns the bytes written, fewer than size when the content ends first (0
+ * at or past its end), or an error. A block that is not where the table
+ * says, or not as it says, makes the index walk the stream and read again. */
+ZELTRA_FRAME_API size_t zeltra_index_read(zeltra_index* x, void* dst, size_t size, uint64_t offset);
+
+typedef struct zeltra_index_info {
+    uint64_t content_size;
+    uint64_t blocks;
+    uint64_t table_size;    /* of the seek table the index comes from; 0 when it comes from a walk */
+    uint64_t blocks_decoded; /* by zeltra_index_read since the load */
+} zeltra_index_info;
+
+/* What the index holds; an error for a null x or info. */
+ZELTRA_FRAME_API size_t zeltra_index_get_info(const zeltra_index* x, zeltra_index_info* info);
+
+/* Frees the index; NULL is fine. */
+ZELTRA_FRAME_API void zeltra_index_free(zeltra_index* x);
 
 /* A context for one-call compression and decompression that keeps its
  * threads and buffers from call to call, so that a small message costs
