@@ -18,6 +18,7 @@
 #include "cli/input_walk.h"
 #include "cli/messages.h"
 #include "cli/progress_line.h"
+#include "cli/range_read.h"
 #include "cli/temporary_output.h"
 
 namespace zeltra::cli {
@@ -109,14 +110,19 @@ Outcome run_frame_code(const Options& options, InputFile& input, int output, Pro
     switch (options.mode) {
     case Mode::compress:
         return compress_stream(input.descriptor(), output,
-                               CompressSettings{options.level, options.block_size, options.threads},
+                               CompressSettings{options.level, options.block_size, options.threads, options.seekable},
                                input.size_left(), report);
+    case Mode::decompress:
+        if (!options.range) break;
+        if (!input.is_regular()) throw std::runtime_error("--range needs a regular file");
+        return read_range(input.descriptor(), output, options.range->first, options.range->end);
     case Mode::list:
         return list_stream(input.descriptor(), listing.details_of(input.name()));
     default:
-        return decompress_stream(input.descriptor(), output, DecompressSettings{options.threads, options.memory_limit},
-                                 report);
+        break;
     }
+    return decompress_stream(input.descriptor(), output, DecompressSettings{options.threads, options.memory_limit},
+                             report);
 }
 
 void print_verbose_line(const Options& options, const Outcome& outcome, const std::string& name) {

@@ -60,7 +60,8 @@ std::size_t refill(int input, Chunk& chunk, zeltra_in_buffer& in, bool& at_end) 
 Outcome compress_stream(int input, int output, const CompressSettings& settings,
                         std::optional<std::uint64_t> content_size, const ProgressFunction& progress) {
     frame::FrameEncoder encoder(frame::EncoderSettings{settings.level, settings.block_size, settings.threads,
-                                                       content_size.has_value(), content_size.value_or(0)});
+                                                       content_size.has_value(), content_size.value_or(0),
+                                                       settings.seekable});
     Chunk read_buffer, write_buffer;
     zeltra_in_buffer in{read_buffer.bytes.get(), 0, 0};
     bool at_end = false;

@@ -27,6 +27,7 @@ struct CompressSettings {
     int level;
     std::uint32_t block_size;
     unsigned threads;  // 0: one per usable CPU
+    bool seekable;     // a seek table after the frame
 };
 
 // Reads the input to its end and writes one frame; content_size, when

@@ -2,8 +2,10 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 
 #include "cli/messages.h"
+#include "frame/seek_table.h"
 
 namespace zeltra::cli {
 namespace {
@@ -74,8 +76,18 @@ void ListReport::block_listed(const frame::BlockInfo& block) {
 }
 
 void ListReport::skippable_listed(const frame::SkippableInfo& skippable) {
-    std::printf("%s: skippable frame at byte %" PRIu64 ", variant %u, %" PRIu32 " bytes of data\n",
-                detailed_name_.c_str(), skippable.offset, skippable.variant, skippable.size);
+    // A seek table is named with the entries its length makes; its bytes
+    // are not read here (the range reads check them).
+    const bool table_shaped = skippable.variant == frame::kSeekTableVariant &&
+                              skippable.size >= frame::kSeekFooterSize &&
+                              (skippable.size - frame::kSeekFooterSize) % frame::kSeekEntrySize == 0;
+    const std::string table = table_shaped ? " (seek table, " +
+                                                 std::to_string((skippable.size - frame::kSeekFooterSize) /
+                                                                frame::kSeekEntrySize) +
+                                                 " entries)"
+                                           : "";
+    std::printf("%s: skippable frame at byte %" PRIu64 ", variant %u%s, %" PRIu32 " bytes of data\n",
+                detailed_name_.c_str(), skippable.offset, skippable.variant, table.c_str(), skippable.size);
 }
 
 void ListReport::frame_ended(std::uint64_t number, std::uint64_t end, std::uint64_t checksum) {

@@ -10,7 +10,7 @@
 namespace zeltra::cli {
 namespace {
 
-enum LongOnly { kRemove = 256, kProgress, kNoProgress, kLevel, kFast, kBest };
+enum LongOnly { kRemove = 256, kProgress, kNoProgress, kLevel, kFast, kBest, kSeekable, kNoSeekable, kRange };
 
 const option kLongOptions[] = {
     {"compress", no_argument, nullptr, 'z'},       {"decompress", no_argument, nullptr, 'd'},
@@ -24,7 +24,9 @@ const option kLongOptions[] = {
     {"memory", required_argument, nullptr, 'M'},   {"quiet", no_argument, nullptr, 'q'},
     {"verbose", no_argument, nullptr, 'v'},        {"progress", no_argument, nullptr, kProgress},
     {"no-progress", no_argument, nullptr, kNoProgress}, {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0}};
+    {"version", no_argument, nullptr, 'V'},        {"seekable", no_argument, nullptr, kSeekable},
+    {"no-seekable", no_argument, nullptr, kNoSeekable}, {"range", required_argument, nullptr, kRange},
+    {nullptr, 0, nullptr, 0}};
 
 // '+' stops at the first operand, which the loop below takes itself: getopt
 // then never reorders the arguments, and optind moves exactly when an
@@ -106,6 +108,17 @@ std::optional<std::uint64_t> parse_size(const std::string& text, const char* suf
     }
     if (value > (std::uint64_t{1} << 50) >> shift) return std::nullopt;
     return value << shift;
+}
+
+// A-B: the bytes from A up to B, B excluded; A-: from A to the end.
+std::optional<ByteRange> parse_range(const std::string& text) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos || dash == 0) return std::nullopt;
+    const std::optional<std::uint64_t> first = parse_memory_size(text.substr(0, dash));
+    const std::string last_text = text.substr(dash + 1);
+    const std::optional<std::uint64_t> end = last_text.empty() ? UINT64_MAX : parse_memory_size(last_text);
+    if (!first || !end || *end < *first) return std::nullopt;
+    return ByteRange{*first, *end};
 }
 
 }  // namespace
@@ -215,6 +228,15 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
             options.memory_limit = *size;
             break;
         }
+        case kSeekable: options.seekable = true; break;
+        case kNoSeekable: options.seekable = false; break;
+        case kRange:
+            options.range = parse_range(optarg);
+            if (!options.range) {
+                return report(std::string("invalid range '") + optarg + "' (A-B or A-, bytes, K, M or G)"),
+                       std::nullopt;
+            }
+            break;
         case 'q': options.verbosity = 0; break;
         case 'v': options.verbosity = 2; break;
         case kProgress: options.progress = Progress::on; break;
@@ -228,6 +250,8 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
     if (options.output && options.files.size() > 1) return report("--output takes a single input"), std::nullopt;
     if (options.output && options.to_stdout) return report("--output and --stdout exclude each other"), std::nullopt;
     if (options.output && options.recursive) return report("--output and --recursive exclude each other"), std::nullopt;
+    if (options.range && options.mode != Mode::decompress) return report("--range goes with -d"), std::nullopt;
+    if (options.range && options.files.size() > 1) return report("--range takes a single input"), std::nullopt;
     if (options.mode != Mode::benchmark && (last_benchmark_level || benchmark_time_given)) {
         return report("-e and -i go with -b"), std::nullopt;
     }

@@ -26,6 +26,12 @@ struct BenchmarkRange {
     unsigned min_seconds = 1;
 };
 
+// -d --range: the content bytes [first, end).
+struct ByteRange {
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+};
+
 struct Options {
     Mode mode = Mode::compress;
     int level = frame::kDefaultLevel;
@@ -38,6 +44,8 @@ struct Options {
     unsigned threads = 0;
     std::uint32_t block_size = frame::kDefaultBlockSize;
     std::uint64_t memory_limit = kDefaultMemoryLimit;  // for decoding; 0: none
+    bool seekable = false;  // compressing: a seek table at the end
+    std::optional<ByteRange> range;
     BenchmarkRange benchmark;
     int verbosity = 1;  // 0 quiet, 1 normal, 2 verbose
     Progress progress = Progress::automatic;

@@ -1,0 +1,47 @@
+#include "cli/range_read.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include "cli/fd_stream.h"
+#include "frame/zeltra_frame.h"
+
+namespace zeltra::cli {
+namespace {
+
+constexpr std::size_t kPieceSize = 1u << 20;
+
+struct IndexFree {
+    void operator()(zeltra_index* x) const { zeltra_index_free(x); }
+};
+
+void check(std::size_t result) {
+    if (zeltra_is_error(result)) throw std::runtime_error(zeltra_error_string(result));
+}
+
+}  // namespace
+
+Outcome read_range(int input, int output, std::uint64_t first, std::uint64_t end) {
+    const std::unique_ptr<zeltra_index, IndexFree> index(zeltra_index_create());
+    if (!index) throw std::bad_alloc();
+    check(zeltra_index_load_fd(index.get(), input));
+    const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[kPieceSize]);
+    Outcome outcome;
+    for (std::uint64_t at = first; at < end;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, end - at));
+        const std::size_t got = zeltra_index_read(index.get(), piece.get(), want, at);
+        check(got);
+        if (got == 0) break;
+        if (output >= 0) write_fully(output, piece.get(), got);
+        outcome.content += got;
+        at += got;
+    }
+    zeltra_index_info info{};
+    check(zeltra_index_get_info(index.get(), &info));
+    outcome.blocks = info.blocks_decoded;
+    outcome.frames = 1;
+    return outcome;
+}
+
+}  // namespace zeltra::cli
