@@ -1,0 +1,106 @@
+// libFuzzer target for range reads through zeltra_index. The first byte
+// chooses what the rest is: even, a .zlt stream as it is; odd, content that
+// the encoder turns into a stream of 64 KiB blocks with a seek table (two
+// frames when bit 1 is set), then with one bit flipped where the second
+// byte says when bit 2 is set, so that damage reaches the table, the
+// prefixes and the payloads of well-formed streams. Loading and reading
+// must never touch memory outside a buffer nor read outside the source;
+// when the whole stream decodes, every range read must give its bytes.
+#include <zeltra_frame.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Source {
+    const Bytes* bytes;
+};
+
+std::size_t read_source(void* opaque, void* dst, std::size_t size, std::uint64_t offset) {
+    const Bytes& bytes = *static_cast<Source*>(opaque)->bytes;
+    // The index asks only for bytes inside the source.
+    if (offset > bytes.size() || size > bytes.size() - offset) std::abort();
+    std::memcpy(dst, bytes.data() + offset, size);
+    return size;
+}
+
+Bytes seekable(const std::uint8_t* content, std::size_t size, bool two_frames) {
+    zeltra_frame_options options;
+    zeltra_frame_options_default(&options);
+    options.level = 1;
+    options.block_size = 64 << 10;
+    options.threads = 1;
+    options.seek_table = 1;
+    zeltra_encoder* const e = zeltra_encoder_create(&options);
+    Bytes stream(zeltra_frame_bound(size, options.block_size) + 1024);
+    zeltra_out_buffer out{stream.data(), stream.size(), 0};
+    const std::size_t cut = two_frames ? size / 3 : 0;
+    zeltra_in_buffer first{content, cut, 0};
+    if (two_frames && zeltra_encoder_compress(e, &out, &first, ZELTRA_FLUSH) != 0) std::abort();
+    zeltra_in_buffer rest{content + cut, size - cut, 0};
+    if (zeltra_encoder_compress(e, &out, &rest, ZELTRA_END) != 0) std::abort();
+    zeltra_encoder_free(e);
+    stream.resize(out.pos);
+    return stream;
+}
+
+std::uint64_t pick(const std::uint8_t* data, std::size_t size, std::size_t at, std::uint64_t below) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 4 && at + i < size; ++i) value = value << 8 | data[at + i];
+    return below == 0 ? 0 : value % below;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const std::uint8_t selector = data[0];
+    Bytes stream;
+    if (selector & 1) {
+        stream = seekable(data + 2, size - 2, (selector & 2) != 0);
+        if ((selector & 4) != 0 && !stream.empty()) stream[(data[1] * 131u) % stream.size()] ^= 1u << (selector >> 5);
+    } else {
+        stream.assign(data + 2, data + size);
+    }
+
+    // The whole content, when its size is small enough to hold.
+    zeltra_stream_info info{};
+    Bytes whole;
+    bool decoded = false;
+    if (zeltra_stream_scan(stream.data(), stream.size(), &info) == 0 && info.content_size <= (16u << 20)) {
+        whole.resize(static_cast<std::size_t>(info.content_size));
+        const std::size_t r = zeltra_frame_decompress(whole.data(), whole.size(), stream.data(), stream.size());
+        decoded = r == whole.size();
+    }
+
+    zeltra_index* const index = zeltra_index_create();
+    Source source{&stream};
+    const std::size_t loaded = zeltra_index_load(index, read_source, &source, stream.size());
+    if (decoded && loaded != 0) std::abort();
+    if (loaded == 0) {
+        zeltra_index_info got{};
+        zeltra_index_get_info(index, &got);
+        const std::uint64_t end = got.content_size + 10;
+        Bytes range(std::min<std::uint64_t>(got.content_size, 1u << 20) + 1);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::uint64_t offset = pick(data, size, 2 + 8 * i, end);
+            const std::size_t length = static_cast<std::size_t>(pick(data, size, 6 + 8 * i, range.size()));
+            const std::size_t r = zeltra_index_read(index, range.data(), length, offset);
+            if (!decoded) continue;
+            const std::uint64_t want = offset >= whole.size() ? 0 : std::min<std::uint64_t>(length, whole.size() - offset);
+            if (r != want || !std::equal(range.begin(), range.begin() + static_cast<std::ptrdiff_t>(r),
+                                         whole.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(offset, whole.size())))) {
+                std::abort();
+            }
+        }
+    }
+    zeltra_index_free(index);
+    return 0;
+}
