@@ -29,6 +29,7 @@ Fault BlockIndex::load(zeltra_read_callback read, void* opaque, uint64_t source_
     opaque_ = opaque;
     source_size_ = source_size;
     blocks_decoded_ = 0;
+    failed_walk_ = Fault::none;
     if (load_table()) return Fault::none;
     return walk();
 }
@@ -150,6 +151,7 @@ Fault BlockIndex::decode(const IndexedBlock& block, bool* lies) {
 
 Fault BlockIndex::read_range(uint8_t* dst, size_t size, uint64_t offset, size_t* written) {
     *written = 0;
+    if (failed_walk_ != Fault::none) return failed_walk_;
     const uint64_t end = content_size();
     if (offset >= end || size == 0) return Fault::none;
     const uint64_t last = std::min<uint64_t>(end, offset + std::min<uint64_t>(size, end - offset));
@@ -161,8 +163,8 @@ Fault BlockIndex::read_range(uint8_t* dst, size_t size, uint64_t offset, size_t*
         Fault fault = decode(*block, &lies);
         if (lies && from_table_) {
             // The table does not describe the stream: the walk does.
-            fault = walk();
-            if (fault != Fault::none) return fault;
+            failed_walk_ = walk();
+            if (failed_walk_ != Fault::none) return failed_walk_;
             return read_range(dst, size, offset, written);
         }
         if (fault != Fault::none) return fault;

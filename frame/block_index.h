@@ -51,6 +51,8 @@ private:
     bool from_table_ = false;
     uint64_t table_size_ = 0;
     uint64_t blocks_decoded_ = 0;
+    // The fault of the walk that a lying table led to: the index is empty.
+    Fault failed_walk_ = Fault::none;
     Buffer stored_;
     Buffer content_;
 };

@@ -208,6 +208,17 @@ TEST(RangeRead, DamagedBlockPayloadFailsTheRead) {
     uint8_t got[10];
     EXPECT_EQ(zeltra_get_error_code(zeltra_index_read(loaded.index, got, sizeof got, 0)), ZELTRA_ERROR_DAMAGED_BLOCK);
     EXPECT_EQ(zeltra_index_read(loaded.index, got, sizeof got, kMinBlockSize), sizeof got);
+
+    // A prefix that no longer agrees with the table sends the index to a
+    // walk, which refuses the stream: every read after says so.
+    Bytes bad_prefix = encode(expected, true);
+    bad_prefix.at(12) |= 0x10;
+    Loaded walked(bad_prefix);
+    ASSERT_EQ(walked.result, 0u);
+    for (const uint64_t offset : {uint64_t{0}, uint64_t{kMinBlockSize}}) {
+        EXPECT_EQ(zeltra_get_error_code(zeltra_index_read(walked.index, got, sizeof got, offset)),
+                  ZELTRA_ERROR_DAMAGED_BLOCK);
+    }
 }
 
 }  // namespace
