@@ -106,11 +106,49 @@ ZELTRA_API uint32_t zeltra_compress_block(const uint8_t* input, uint32_t size, u
 ZELTRA_API uint32_t zeltra_compress_level(const uint8_t* input, uint32_t size, uint8_t* output,
                                           int level);
 
+/* Dictionaries. A dictionary is bytes that the compressor and the decoder
+ * both hold: a block made with one may copy from it as if it stood just
+ * before the block's output, so that a small input finds the matches it
+ * has in common with its dictionary. The block's format is the same; only
+ * the decoder must be given the same dictionary (the frame format, in
+ * zeltra_frame.h, records which one). A null dict or a dict_size of 0 is no
+ * dictionary: the functions below then make and read exactly the blocks of
+ * the functions without one.
+ *
+ * zeltra_compress_block_dict is zeltra_compress_block with the dictionary's
+ * positions indexed as earlier input (no token codes them). Only its last
+ * D = min(dict_size, window clamped to 1024 .. 268435454) bytes can be
+ * reached; W is then the window clamped to at most D + size. Its memory is
+ * that of zeltra_compress_block for that W, at most 262144 + 17 * (W + 1)
+ * bytes in three pieces, and one more of D + size bytes (the dictionary's
+ * bytes and the input in one run), four alloc calls in all. */
+ZELTRA_API uint32_t zeltra_compress_block_dict(const uint8_t* input, uint32_t size,
+                                               uint8_t* output, uint32_t window,
+                                               zeltra_alloc_callback alloc,
+                                               zeltra_free_callback release,
+                                               zeltra_progress_callback progress,
+                                               uint32_t no_checksum, const uint8_t* dict,
+                                               uint32_t dict_size);
+
+/* zeltra_compress_level with a dictionary. Levels 1 to 9 are
+ * zeltra_compress_block_dict with the level's window; levels 10 to 12 reach
+ * the last 1 MiB (level 10) or 4 MiB of the dictionary, W counting its
+ * bytes beside the input's, and take D + size bytes more for them. Every
+ * block of levels 10 to 12 is checked by zeltra_decompress_bounded_dict
+ * before it is returned. */
+ZELTRA_API uint32_t zeltra_compress_level_dict(const uint8_t* input, uint32_t size,
+                                               uint8_t* output, int level, const uint8_t* dict,
+                                               uint32_t dict_size);
+
 /* Decode a block made by zeltra_compress_block into output, which must hold
  * the header's uncompressed_size bytes. They trust the block: neither reads
  * nor writes are bounded, so use them only on blocks you made yourself.
  * Both return the number of bytes written, or 0 for a wrong magic or a
- * checksum mismatch; both give the same result and bytes. */
+ * checksum mismatch; both give the same result and bytes.
+ *
+ * A block made with a dictionary decodes with these when the dictionary's
+ * bytes stand in memory just before output (output = buffer + dict_size,
+ * with the dictionary copied to buffer): its copies read them there. */
 ZELTRA_API uint32_t zeltra_decompress_fast(const uint8_t* block, uint8_t* output);
 ZELTRA_API uint32_t zeltra_decompress_small(const uint8_t* block, uint8_t* output);
 
@@ -126,6 +164,16 @@ ZELTRA_API uint32_t zeltra_decompress_small(const uint8_t* block, uint8_t* outpu
 ZELTRA_API uint32_t zeltra_decompress_bounded(const uint8_t* block, uint32_t block_size,
                                               uint8_t* output, uint32_t capacity);
 
+/* zeltra_decompress_bounded for a block made with the dict_size bytes of
+ * dict (null or 0: none): a copy may reach back from output into the
+ * dictionary's bytes, read where they are, and run on into output. Every
+ * reach is checked against the dictionary: a copy from before its first
+ * byte fails the block, and nothing outside block, dict and output is ever
+ * read. dict and output must not overlap. */
+ZELTRA_API uint32_t zeltra_decompress_bounded_dict(const uint8_t* block, uint32_t block_size,
+                                                   uint8_t* output, uint32_t capacity,
+                                                   const uint8_t* dict, uint32_t dict_size);
+
 /* The number of bytes that zeltra_decompress_bounded, given room for
  * uncompressed_size bytes, would write for a block of block_size bytes,
  * found by following its tokens without writing anything; 0xFFFFFFFF for a
@@ -134,6 +182,11 @@ ZELTRA_API uint32_t zeltra_decompress_bounded(const uint8_t* block, uint32_t blo
  * has shown that it produces the size it claims. Reads only the block_size
  * bytes of block. */
 ZELTRA_API uint32_t zeltra_decoded_size(const uint8_t* block, uint32_t block_size);
+
+/* zeltra_decoded_size for a block decoded with a dictionary of dict_size
+ * bytes, which copies may reach; the dictionary's bytes are not needed. */
+ZELTRA_API uint32_t zeltra_decoded_size_dict(const uint8_t* block, uint32_t block_size,
+                                             uint32_t dict_size);
 
 /* For decoding in place: the smallest M such that zeltra_decompress_fast,
  * given a block of block_size bytes copied to the last block_size bytes of
@@ -186,6 +239,21 @@ inline std::uint32_t compress_level(const std::uint8_t* input, std::uint32_t siz
     return zeltra_compress_level(input, size, output, level);
 }
 
+inline std::uint32_t compress_block_dict(const std::uint8_t* input, std::uint32_t size,
+                                         std::uint8_t* output, std::uint32_t window,
+                                         AllocCallback alloc, FreeCallback release,
+                                         ProgressCallback progress, std::uint32_t no_checksum,
+                                         const std::uint8_t* dict, std::uint32_t dict_size) {
+    return zeltra_compress_block_dict(input, size, output, window, alloc, release, progress,
+                                      no_checksum, dict, dict_size);
+}
+
+inline std::uint32_t compress_level_dict(const std::uint8_t* input, std::uint32_t size,
+                                         std::uint8_t* output, int level,
+                                         const std::uint8_t* dict, std::uint32_t dict_size) {
+    return zeltra_compress_level_dict(input, size, output, level, dict, dict_size);
+}
+
 inline std::uint32_t decompress_fast(const std::uint8_t* block, std::uint8_t* output) {
     return zeltra_decompress_fast(block, output);
 }
@@ -199,8 +267,20 @@ inline std::uint32_t decompress_bounded(const std::uint8_t* block, std::uint32_t
     return zeltra_decompress_bounded(block, block_size, output, capacity);
 }
 
+inline std::uint32_t decompress_bounded_dict(const std::uint8_t* block,
+                                             std::uint32_t block_size, std::uint8_t* output,
+                                             std::uint32_t capacity, const std::uint8_t* dict,
+                                             std::uint32_t dict_size) {
+    return zeltra_decompress_bounded_dict(block, block_size, output, capacity, dict, dict_size);
+}
+
 inline std::uint32_t decoded_size(const std::uint8_t* block, std::uint32_t block_size) {
     return zeltra_decoded_size(block, block_size);
+}
+
+inline std::uint32_t decoded_size_dict(const std::uint8_t* block, std::uint32_t block_size,
+                                       std::uint32_t dict_size) {
+    return zeltra_decoded_size_dict(block, block_size, dict_size);
 }
 
 inline std::uint32_t decompress_inplace_margin(const std::uint8_t* block,

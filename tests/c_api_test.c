@@ -112,6 +112,26 @@ int main(void) {
     CHECK(zeltra_compress_level(input, kSize, by_level, 1) == level_one &&
           memcmp(by_level, block, level_one) == 0);
 
+    /* The second half with the first as its dictionary: a block of a few
+     * copies, which the fast decoder reads where the dictionary stands
+     * before its output, and the bounded one from its own argument. */
+    const uint32_t with_dict =
+        zeltra_compress_block_dict(input + kHalf, kHalf, block, 1u << 16, counting_alloc,
+                                   counting_free, NULL, 0, input, kHalf);
+    CHECK(with_dict > ZELTRA_BLOCK_HEADER_SIZE && with_dict < 100 && live_tables == 0);
+    CHECK(zeltra_compress_level_dict(input + kHalf, kHalf, by_level, 12, input, kHalf) != 0);
+    uint8_t* buffer = malloc(kSize);
+    memcpy(buffer, input, kHalf);
+    CHECK(zeltra_decompress_fast(block, buffer + kHalf) == kHalf &&
+          memcmp(buffer, input, kSize) == 0);
+    memset(buffer, 0, kHalf);
+    CHECK(zeltra_decompress_bounded_dict(block, with_dict, buffer, kHalf, input, kHalf) == kHalf &&
+          memcmp(buffer, input + kHalf, kHalf) == 0);
+    CHECK(zeltra_decompress_bounded(block, with_dict, buffer, kHalf) == 0);
+    CHECK(zeltra_decoded_size_dict(block, with_dict, kHalf) == kHalf);
+    CHECK(zeltra_decoded_size(block, with_dict) == 0xFFFFFFFFu);
+    free(buffer);
+
     CHECK(zeltra_compress_level(input, kSize, by_level, ZELTRA_MIN_LEVEL - 1) == 0);
     CHECK(zeltra_compress_level(input, kSize, by_level, ZELTRA_MAX_LEVEL + 1) == 0);
 

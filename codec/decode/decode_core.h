@@ -34,8 +34,9 @@
 // values keep their low 32 bits; offsets and lengths wrap in 32-bit
 // arithmetic; offset 0 copies each byte onto itself. When Checked is true
 // each of these, and every read past the block or write past the output, is a
-// failure; every copy then reads only bytes this call has written, so what
-// the output held before never shows in the result. A gamma value too wide
+// failure; every copy then reads only bytes this call has written (or those
+// of the dictionary it was given), so what the output held before never
+// shows in the result. A gamma value too wide
 // fails the block when the loop ends rather than at its Match: the wrapped
 // value it gives goes through the same checks as any other, so decoding on
 // stays inside the buffers, and no Match pays for the test.
@@ -43,6 +44,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "codec/decode/copy_match.h"
 #include "codec/format/bit_reader.h"
@@ -67,15 +69,41 @@ struct NoStores {
 // decode_tokens' result when Checked and the block fails.
 inline constexpr std::size_t kDecodeFailed = ~std::size_t{0};
 
+// A dictionary that stands, as far as the stream can tell, just before the
+// output: the size bytes that end at end (null when nothing is stored).
+// Only a Checked loop reads through it; the unchecked one finds the
+// dictionary in memory before its output, where the caller put it.
+struct Dictionary {
+    const std::uint8_t* end = nullptr;
+    std::size_t size = 0;
+};
+
+// A copy at output position at that reaches back into the dictionary
+// (offset > at): the dictionary's bytes up to its end, then, for the rest of
+// length, the output from its first byte on. Out of line: rare beside the
+// copies within the output.
+ZELTRA_NOINLINE inline void copy_from_dictionary(std::uint8_t* output, std::size_t at,
+                                                 std::uint32_t offset, std::uint32_t length,
+                                                 const Dictionary& dictionary) {
+    const std::size_t back = offset - at;
+    const std::size_t from_dictionary = length < back ? length : back;
+    std::memcpy(output + at, dictionary.end - back, from_dictionary);
+    if (length > from_dictionary) {
+        copy_match(output + offset, offset, static_cast<std::uint32_t>(length - from_dictionary));
+    }
+}
+
 // Decodes the stream read by `in` into output, which holds `size` bytes
 // (uncompressed_size, or less for the bounded decoder); when Checked, never
-// writes at or past size.
+// writes at or past size, and reads before the output only the dictionary's
+// bytes.
 // Returns the number of bytes written, or kDecodeFailed when Checked and the
 // block fails.
 template <bool Checked, class Words, class StoreHook>
 ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                                                std::uint8_t* const output, const std::size_t size,
-                                               StoreHook& hook) {
+                                               StoreHook& hook,
+                                               const Dictionary& dictionary = Dictionary{}) {
     std::size_t at = 0;
     // A Literal takes literal_bits bits, 1 + literal_width (the prefix
     // included); its byte is their value plus literal_adjust, literal_base -
@@ -158,7 +186,16 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
             if (k >= 2) {
                 // NearByte from k - 1 back; last_offset stays.
                 if constexpr (Checked) {
-                    if (at == size || k - 1 > at) return kDecodeFailed;
+                    if (at == size) return kDecodeFailed;
+                    if (k - 1 > at) {
+                        if (k - 1 - at > dictionary.size) return kDecodeFailed;
+                        hook.before_store(at, at + 1, in);
+                        if constexpr (StoreHook::kStores) {
+                            output[at] = dictionary.end[at - (k - 1)];
+                        }
+                        ++at;
+                        continue;
+                    }
                 }
                 hook.before_store(at, at + 1, in);
                 if constexpr (StoreHook::kStores) output[at] = output[at - (k - 1)];
@@ -225,7 +262,16 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
         // The copy shared by every back-reference.
         if constexpr (Checked) {
             // Offset 0 would copy a byte that was never written.
-            if (offset == 0 || offset > at || length > size - at) return kDecodeFailed;
+            if (offset == 0 || length > size - at) return kDecodeFailed;
+            if (offset > at) {
+                if (offset - at > dictionary.size) return kDecodeFailed;
+                hook.before_store(at, at + length, in);
+                if constexpr (StoreHook::kStores) {
+                    copy_from_dictionary(output, at, offset, length, dictionary);
+                }
+                at += length;
+                continue;
+            }
         }
         if (wide_copy_fits(at, size, offset, length)) {
             hook.before_store(at, at + wide_copy_size(length), in);

@@ -7,8 +7,9 @@
 
 namespace zeltra {
 
-extern "C" ZELTRA_API std::uint32_t zeltra_decoded_size(const std::uint8_t* block,
-                                                        std::uint32_t block_size) {
+extern "C" ZELTRA_API std::uint32_t zeltra_decoded_size_dict(const std::uint8_t* block,
+                                                             std::uint32_t block_size,
+                                                             std::uint32_t dict_size) {
     constexpr std::uint32_t kRefused = 0xFFFFFFFFu;
     if (block == nullptr || block_size < kBlockHeaderSize || !format::has_magic(block))
         return kRefused;
@@ -16,8 +17,15 @@ extern "C" ZELTRA_API std::uint32_t zeltra_decoded_size(const std::uint8_t* bloc
     format::BitReader<format::BlockWords> in(
         format::BlockWords(block + kBlockHeaderSize, block + block_size));
     decode::NoStores none;
-    const std::size_t produced = decode::decode_tokens<true>(in, nullptr, size, none);
+    // Nothing is stored, so the dictionary's bytes are never read.
+    const decode::Dictionary dictionary{nullptr, dict_size};
+    const std::size_t produced = decode::decode_tokens<true>(in, nullptr, size, none, dictionary);
     return produced == decode::kDecodeFailed ? kRefused : static_cast<std::uint32_t>(produced);
+}
+
+extern "C" ZELTRA_API std::uint32_t zeltra_decoded_size(const std::uint8_t* block,
+                                                        std::uint32_t block_size) {
+    return zeltra_decoded_size_dict(block, block_size, 0);
 }
 
 }  // namespace zeltra

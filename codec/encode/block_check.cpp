@@ -11,10 +11,11 @@ namespace zeltra::encode {
 
 bool block_decodes_to(const std::uint8_t* block, std::uint32_t length,
                       const std::uint8_t* input, std::uint32_t size, AllocCallback alloc,
-                      FreeCallback free) {
+                      FreeCallback free, const std::uint8_t* dict, std::uint32_t dict_size) {
     auto* output = static_cast<std::uint8_t*>(alloc(size != 0 ? size : 1));
     if (output == nullptr) return false;
-    const bool same = zeltra_decompress_bounded(block, length, output, size) == size &&
+    const bool same = zeltra_decompress_bounded_dict(block, length, output, size, dict,
+                                                     dict_size) == size &&
                       std::memcmp(output, input, size) == 0;
     free(output);
     return same;

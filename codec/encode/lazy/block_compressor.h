@@ -64,34 +64,48 @@ struct Checkpoint {
 // search.choose(s, limit, index_width, last_offset, above, choice) writes the
 // choice at s, the position added last, to choice: exact when its gain is
 // above `above`, otherwise exact or (0, 0, 0).
+//
+// Positions count from the first byte of input, which may begin with a
+// prefix: bytes that a decoder holds before the block's output (a
+// dictionary). They are indexed as earlier input and coded by no token;
+// the block holds the size - prefix bytes after them.
 template <class Search>
 class BlockCompressor {
 public:
-    BlockCompressor(const std::uint8_t* input, std::uint32_t size, std::uint8_t* output,
-                    std::uint32_t window, Search& search, ProgressCallback progress,
-                    const CoderState& initial_state)
+    BlockCompressor(const std::uint8_t* input, std::uint32_t size, std::uint32_t prefix,
+                    std::uint8_t* output, std::uint32_t window, Search& search,
+                    ProgressCallback progress, const CoderState& initial_state)
         : input_(input),
           size_(size),
+          prefix_(prefix),
           output_(output),
           window_(window),
           search_(search),
           progress_(progress),
-          writer_(output + kBlockHeaderSize, output + std::size_t{size} + 4),
+          writer_(output + kBlockHeaderSize, output + std::size_t{size - prefix} + 4),
           state_(initial_state),
           match_limit_(window - 1) {}
 
     // Writes the block; returns its length, or 0 when it failed.
     std::uint32_t run(std::uint32_t checksum) {
         // Below 6 bytes of input even the header would not fit the buffer.
-        if (size_ + 4 < kBlockHeaderSize) return 0;
-        format::write_header(output_, size_, checksum);
+        if (coded_size() + 4 < kBlockHeaderSize) return 0;
+        format::write_header(output_, coded_size(), checksum);
         write_literal_width_change(writer_, state_.literal_width, state_.literal_base);
-        insert_positions(0, 0);
-        code_single_byte(writer_, state_, input_, 0, 0);
-        insert_positions(1, 1);
-        checkpoint_ = checkpoint_at(1, false);
-
         std::uint32_t p = 0;
+        if (prefix_ == 0) {
+            insert_positions(0, 0);
+            code_single_byte(writer_, state_, input_, 0, 0);
+            insert_positions(1, 1);
+            checkpoint_ = checkpoint_at(1, false);
+        } else {
+            // The first byte after the prefix is searched like any other:
+            // the loop head moves on to it.
+            insert_positions(0, prefix_);
+            checkpoint_ = checkpoint_at(prefix_, false);
+            p = prefix_ - 1;
+        }
+
         bool after_run_step = false;
         for (;;) {
             // Move past the last token and index the positions it covered
@@ -119,8 +133,8 @@ public:
             // A word that did not fit the buffer fails the call before
             // anything else happens.
             if (writer_.overflowed()) return 0;
-            if (!report_progress(p)) return 0;
-            if (bytes_written() > size_) return 0;
+            if (!report_progress(p - prefix_)) return 0;
+            if (bytes_written() > coded_size()) return 0;
             // Every kLiteralRunLength bytes or more, a stretch that grew is
             // stored raw instead.
             const std::uint32_t next = p + advance_;
@@ -225,12 +239,15 @@ private:
     }
 
     std::uint32_t finish() {
-        if (progress_ != nullptr) progress_(size_, bytes_written());
+        if (progress_ != nullptr) progress_(coded_size(), bytes_written());
         write_end_marker(writer_);
         writer_.finish();
         if (writer_.overflowed()) return 0;
         return bytes_written();
     }
+
+    // The bytes the block holds.
+    std::uint32_t coded_size() const { return size_ - prefix_; }
 
     Checkpoint checkpoint_at(std::uint32_t position, bool after_run) const {
         return {position, writer_.mark(), state_, after_run};
@@ -246,6 +263,7 @@ private:
 
     const std::uint8_t* input_;
     std::uint32_t size_;
+    std::uint32_t prefix_;
     std::uint8_t* output_;
     std::uint32_t window_;
     Search& search_;
@@ -262,20 +280,26 @@ private:
     Checkpoint checkpoint_{};
 };
 
-// Compresses as compress_block does, into output of size + 4 bytes, with
-// window already clamped and search made for it.
+// Compresses as compress_block does, into output of size - prefix + 4
+// bytes, with window already clamped and search made for it: the size bytes
+// of input, the first prefix of them indexed but not coded
+// (BlockCompressor).
 template <class Search>
 std::uint32_t compress_with(const std::uint8_t* input, std::uint32_t size, std::uint8_t* output,
                             std::uint32_t window, Search& search, ProgressCallback progress,
-                            std::uint32_t no_checksum) {
+                            std::uint32_t no_checksum, std::uint32_t prefix = 0) {
+    const std::uint8_t* coded = input + prefix;
+    const std::uint32_t coded_size = size - prefix;
     std::uint32_t literal_width = 8;
     std::uint8_t literal_base = 0;
-    analyze_literal_range(input, size < kAnalysisInterval ? size : kAnalysisInterval,
+    analyze_literal_range(coded, coded_size < kAnalysisInterval ? coded_size : kAnalysisInterval,
                           literal_base, literal_width);
-    const std::uint32_t checksum = no_checksum == 1 ? 0 : format::block_checksum(input, size);
+    const std::uint32_t checksum =
+        no_checksum == 1 ? 0 : format::block_checksum(coded, coded_size);
     const CoderState initial_state{literal_width, literal_base, format::kInitialIndexWidth,
                                    format::kInitialLastOffset};
-    return BlockCompressor<Search>(input, size, output, window, search, progress, initial_state)
+    return BlockCompressor<Search>(input, size, prefix, output, window, search, progress,
+                                   initial_state)
         .run(checksum);
 }
 

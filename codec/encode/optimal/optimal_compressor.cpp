@@ -34,6 +34,7 @@ public:
                       StretchMatches& matches, StretchArrays& arrays, ParserArrays& parser)
         : input_(input),
           size_(plan.size),
+          prefix_(plan.prefix),
           output_(output),
           settings_(plan.settings),
           matches_(matches),
@@ -46,9 +47,11 @@ public:
 
     std::uint32_t run(std::uint32_t checksum) {
         format::write_header(output_, size_, checksum);
-        std::uint32_t start = 0;
-        while (start < size_) {
-            const std::uint32_t end = size_ - start < capacity_ ? size_ : start + capacity_;
+        matches_.index_prefix(prefix_);
+        const std::uint32_t finish = prefix_ + size_;
+        std::uint32_t start = prefix_;
+        while (start < finish) {
+            const std::uint32_t end = finish - start < capacity_ ? finish : start + capacity_;
             const std::uint32_t count = matches_.gather(start, end, match_capacity_,
                                                         a_.match_begin, a_.alternative_begin,
                                                         a_.matches);
@@ -259,7 +262,8 @@ private:
     }
 
     const std::uint8_t* input_;
-    std::uint32_t size_;
+    std::uint32_t size_;    // the bytes coded, after the prefix
+    std::uint32_t prefix_;  // positions of a dictionary before them
     std::uint8_t* output_;
     OptimalSettings settings_;
     StretchMatches& matches_;
@@ -278,11 +282,13 @@ private:
 
 std::uint32_t compress_optimal(const std::uint8_t* input, std::uint32_t size,
                                std::uint8_t* output, std::uint32_t level, AllocCallback alloc,
-                               FreeCallback free, std::uint32_t no_checksum) {
-    const OptimalPlan plan = plan_optimal(size, level);
+                               FreeCallback free, std::uint32_t no_checksum,
+                               std::uint32_t prefix) {
+    const std::uint32_t coded_size = size - prefix;
+    const OptimalPlan plan = plan_optimal(coded_size, level, prefix);
     // Below 6 bytes of input even the header would not fit the buffer.
     if (plan.finder_bytes == 0 || alloc == nullptr || free == nullptr ||
-        size + 4 < kBlockHeaderSize) {
+        coded_size + 4 < kBlockHeaderSize) {
         return 0;
     }
     void* finder_memory = host_alloc_zeroed(alloc, plan.finder_bytes);
@@ -291,7 +297,8 @@ std::uint32_t compress_optimal(const std::uint8_t* input, std::uint32_t size,
     if (parser_memory != nullptr) {
         StretchMatches matches(input, plan, FinderMemory(finder_memory, plan));
         ParserMemory work(parser_memory, plan);
-        const std::uint32_t checksum = no_checksum == 1 ? 0 : format::block_checksum(input, size);
+        const std::uint32_t checksum =
+            no_checksum == 1 ? 0 : format::block_checksum(input + prefix, coded_size);
         length = OptimalCompressor(input, output, plan, matches, work.stretch, work.parser)
                      .run(checksum);
     }

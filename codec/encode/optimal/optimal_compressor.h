@@ -23,14 +23,17 @@
 namespace zeltra::encode {
 
 // Compresses size bytes of input into output, which holds
-// get_needed_buffer_size(size) bytes, with the header's checksum unless
-// no_checksum is 1. Memory comes from alloc in two blocks, the match
-// finder's and the parser's, of the sizes plan_optimal(size, level) gives
-// (optimal_plan.h), returned to free before the call returns. Returns the
-// block length, or 0 when level is not 10 to 12, memory cannot be obtained,
-// or the block would not be smaller than the input.
+// get_needed_buffer_size(size - prefix) bytes, with the header's checksum
+// unless no_checksum is 1. The first prefix bytes are a dictionary's: indexed
+// as earlier input, coded by no token. Memory comes from alloc in two
+// blocks, the match finder's and the parser's, of the sizes
+// plan_optimal(size - prefix, level, prefix) gives (optimal_plan.h), returned
+// to free before the call returns. Returns the block length, or 0 when level
+// is not 10 to 12, memory cannot be obtained, or the block would not be
+// smaller than the input.
 std::uint32_t compress_optimal(const std::uint8_t* input, std::uint32_t size,
                                std::uint8_t* output, std::uint32_t level, AllocCallback alloc,
-                               FreeCallback free, std::uint32_t no_checksum);
+                               FreeCallback free, std::uint32_t no_checksum,
+                               std::uint32_t prefix = 0);
 
 }  // namespace zeltra::encode

@@ -13,16 +13,19 @@ constexpr std::uint32_t kMatchesPerPosition = 6;
 
 }  // namespace
 
-OptimalPlan plan_optimal(std::uint32_t size, std::uint32_t level) {
+OptimalPlan plan_optimal(std::uint32_t size, std::uint32_t level, std::uint32_t prefix) {
     if (size == 0 || level < kFirstOptimalLevel || level > kLastOptimalLevel) return {};
-    return plan_optimal(size, optimal_settings(level));
+    return plan_optimal(size, optimal_settings(level), prefix);
 }
 
-OptimalPlan plan_optimal(std::uint32_t size, const OptimalSettings& settings) {
+OptimalPlan plan_optimal(std::uint32_t size, const OptimalSettings& settings,
+                         std::uint32_t prefix) {
     OptimalPlan plan{};
     plan.settings = settings;
     plan.size = size;
-    plan.finder_window = size < settings.window ? size : settings.window;
+    plan.prefix = prefix;
+    const std::uint32_t positions = prefix + size;
+    plan.finder_window = positions < settings.window ? positions : settings.window;
     plan.stretch_capacity = size < kStretchLength ? size : kStretchLength;
     plan.match_capacity = plan.stretch_capacity * kMatchesPerPosition +
                           StretchMatches::most_per_position(settings);

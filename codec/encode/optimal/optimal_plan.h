@@ -16,19 +16,21 @@ namespace zeltra::encode {
 
 struct OptimalPlan {
     OptimalSettings settings;
-    std::uint32_t size;              // input bytes
-    std::uint32_t finder_window;     // the match finder's: min(size, settings.window)
+    std::uint32_t size;              // input bytes to code
+    std::uint32_t prefix;            // dictionary bytes indexed before them
+    std::uint32_t finder_window;     // the match finder's: min(prefix + size, settings.window)
     std::uint32_t stretch_capacity;  // positions per stretch
     std::uint32_t match_capacity;    // matches gathered per stretch
     std::uint32_t finder_bytes;      // the first block, zero-filled
     std::uint32_t parser_bytes;      // the second block
 };
 
-// The plan of level 10, 11 or 12 for size bytes of input; all 0 for another
-// level or an empty input.
-OptimalPlan plan_optimal(std::uint32_t size, std::uint32_t level);
+// The plan of level 10, 11 or 12 for size bytes of input after prefix bytes
+// of a dictionary; all 0 for another level or an empty input.
+OptimalPlan plan_optimal(std::uint32_t size, std::uint32_t level, std::uint32_t prefix = 0);
 
 // The plan of any settings for size >= 1 bytes.
-OptimalPlan plan_optimal(std::uint32_t size, const OptimalSettings& settings);
+OptimalPlan plan_optimal(std::uint32_t size, const OptimalSettings& settings,
+                         std::uint32_t prefix = 0);
 
 }  // namespace zeltra::encode

@@ -15,10 +15,14 @@ std::uint32_t StretchMatches::most_per_position(const OptimalSettings& settings)
 StretchMatches::StretchMatches(const std::uint8_t* input, const OptimalPlan& plan,
                                const FinderMemory& tables)
     : input_(input),
-      size_(plan.size),
+      size_(plan.prefix + plan.size),
       settings_(plan.settings),
-      finder_(input, plan.size, plan.finder_window, tables.keys, tables.nodes, tables.links,
+      finder_(input, size_, plan.finder_window, tables.keys, tables.nodes, tables.links,
               kOptimalKeyLength, plan.settings.tree_depth) {}
+
+void StretchMatches::index_prefix(std::uint32_t prefix) {
+    for (std::uint32_t p = 0; p < prefix; ++p) finder_.insert(p);
+}
 
 // The finder's matches of p up to nice_length; past its key length, the
 // nearest longer ones along the same-key links, at most max_depth of them.

@@ -32,9 +32,14 @@ public:
     // The most matches one position adds.
     static std::uint32_t most_per_position(const OptimalSettings& settings);
 
-    // Over plan.size bytes of input, in tables laid out in the plan's first
-    // block: plan.finder_bytes zero-filled bytes, aligned for 32-bit fields.
+    // Over plan.prefix + plan.size bytes of input, in tables laid out in the
+    // plan's first block: plan.finder_bytes zero-filled bytes, aligned for
+    // 32-bit fields.
     StretchMatches(const std::uint8_t* input, const OptimalPlan& plan, const FinderMemory& tables);
+
+    // Inserts the plan's prefix positions, which get no matches: the first
+    // position gathered is plan.prefix.
+    void index_prefix(std::uint32_t prefix);
 
     // Goes on from start, the first position not yet gathered, to end or
     // until fewer than most_per_position entries of capacity are left (at
