@@ -115,7 +115,8 @@ Outcome run_frame_code(const Options& options, InputFile& input, int output, Pro
     case Mode::decompress:
         if (!options.range) break;
         if (!input.is_regular()) throw std::runtime_error("--range needs a regular file");
-        return read_range(input.descriptor(), output, options.range->first, options.range->end);
+        return read_range(input.descriptor(), output, options.range->first, options.range->end,
+                          options.threads);
     case Mode::list:
         return list_stream(input.descriptor(), listing.details_of(input.name()));
     default:

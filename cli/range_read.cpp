@@ -10,7 +10,9 @@
 namespace zeltra::cli {
 namespace {
 
-constexpr std::size_t kPieceSize = 1u << 20;
+// What one read asks of the index: enough blocks of the default size for
+// its threads to share.
+constexpr std::size_t kPieceSize = 16u << 20;
 
 struct IndexFree {
     void operator()(zeltra_index* x) const { zeltra_index_free(x); }
@@ -22,14 +24,19 @@ void check(std::size_t result) {
 
 }  // namespace
 
-Outcome read_range(int input, int output, std::uint64_t first, std::uint64_t end) {
+Outcome read_range(int input, int output, std::uint64_t first, std::uint64_t end, unsigned threads) {
     const std::unique_ptr<zeltra_index, IndexFree> index(zeltra_index_create());
     if (!index) throw std::bad_alloc();
+    check(zeltra_index_set_threads(index.get(), threads));
     check(zeltra_index_load_fd(index.get(), input));
-    const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[kPieceSize]);
+    zeltra_index_info info{};
+    check(zeltra_index_get_info(index.get(), &info));
+    const std::size_t piece_size = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kPieceSize, std::min(end, info.content_size) - std::min(first, info.content_size)));
+    const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[std::max<std::size_t>(piece_size, 1)]);
     Outcome outcome;
     for (std::uint64_t at = first; at < end;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, end - at));
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece_size, end - at));
         const std::size_t got = zeltra_index_read(index.get(), piece.get(), want, at);
         check(got);
         if (got == 0) break;
@@ -37,7 +44,6 @@ Outcome read_range(int input, int output, std::uint64_t first, std::uint64_t end
         outcome.content += got;
         at += got;
     }
-    zeltra_index_info info{};
     check(zeltra_index_get_info(index.get(), &info));
     outcome.blocks = info.blocks_decoded;
     outcome.frames = 1;

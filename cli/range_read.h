@@ -10,7 +10,7 @@ namespace zeltra::cli {
 
 // Writes the bytes to output, fewer when the content ends first; the
 // outcome's blocks are those decoded. Throws std::runtime_error with the
-// decoder's reason.
-Outcome read_range(int input, int output, std::uint64_t first, std::uint64_t end);
+// decoder's reason. threads as -T gives them (0: one per usable CPU).
+Outcome read_range(int input, int output, std::uint64_t first, std::uint64_t end, unsigned threads);
 
 }  // namespace zeltra::cli

@@ -8,6 +8,7 @@
 #include "frame/block_codec.h"
 #include "frame/frame_parser.h"
 #include "frame/little_endian.h"
+#include "frame/usable_cpus.h"
 
 namespace zeltra::frame {
 namespace {
@@ -30,6 +31,7 @@ Fault BlockIndex::load(zeltra_read_callback read, void* opaque, uint64_t source_
     source_size_ = source_size;
     blocks_decoded_ = 0;
     failed_walk_ = Fault::none;
+    cached_ = kNone;
     if (load_table()) return Fault::none;
     return walk();
 }
@@ -53,6 +55,7 @@ bool BlockIndex::load_table() {
         return false;
     }
     blocks_.clear();
+    cached_ = kNone;
     uint64_t offset = 0;
     uint64_t content_offset = 0;
     for (const SeekEntry& entry : entries) {
@@ -73,6 +76,7 @@ Fault BlockIndex::walk() {
     from_table_ = false;
     table_size_ = 0;
     blocks_.clear();
+    cached_ = kNone;
     FrameParser parser;
     std::vector<uint8_t> window(static_cast<size_t>(std::min<uint64_t>(kWalkWindow, source_size_)));
     uint64_t window_start = 0;
@@ -119,20 +123,28 @@ uint64_t BlockIndex::content_size() const {
     return blocks_.empty() ? 0 : blocks_.back().content_offset + blocks_.back().content;
 }
 
-// Decodes a block into content_. *lies is set when the bytes at the block's
-// offset are not the block its index entry describes.
-Fault BlockIndex::decode(const IndexedBlock& block, bool* lies) {
+void BlockIndex::set_threads(unsigned threads) {
+    threads_ = threads;
+    workers_.reset();
+    plan_ = {0, 0};
+}
+
+// Reads the job's block into its stored bytes. *lies is set when they are
+// not the block its index entry describes (past the source's end, or a
+// prefix or a block header of other sizes).
+Fault BlockIndex::fetch_block(Job& job, bool* lies) const {
+    const IndexedBlock& block = *job.block;
     *lies = true;
-    stored_.reserve(block.stored);
-    const Fault fault = fetch(stored_.data(), block.stored, block.offset);
+    job.stored.reserve(block.stored);
+    const Fault fault = fetch(job.stored.data(), block.stored, block.offset);
     if (fault == Fault::unexpected_end) return fault;
     if (fault != Fault::none) {
         *lies = false;
         return fault;
     }
-    const uint32_t prefix = load_le32(stored_.data());
+    const uint32_t prefix = load_le32(job.stored.data());
     const uint32_t payload_size = prefix & ~kRawBlockFlag;
-    const uint8_t* const payload = stored_.data() + kBlockPrefixSize;
+    const uint8_t* const payload = job.stored.data() + kBlockPrefixSize;
     if (payload_size != block.stored - kBlockPrefixSize) return Fault::damaged_block;
     const bool raw = (prefix & kRawBlockFlag) != 0;
     if (raw ? payload_size != block.content
@@ -140,13 +152,104 @@ Fault BlockIndex::decode(const IndexedBlock& block, bool* lies) {
         return Fault::damaged_block;
     }
     *lies = false;
-    ++blocks_decoded_;
-    if (raw) {
-        content_.reserve(block.content);
-        memcpy(content_.data(), payload, block.content);
-        return Fault::none;
+    return Fault::none;
+}
+
+// A worker's part: the block's content to its target, or to its buffer.
+void BlockIndex::decode(Job& job) {
+    const IndexedBlock& block = *job.block;
+    const uint8_t* const payload = job.stored.data() + kBlockPrefixSize;
+    const uint32_t payload_size = block.stored - uint32_t{kBlockPrefixSize};
+    if ((load_le32(job.stored.data()) & kRawBlockFlag) != 0) {
+        uint8_t* const out = job.target != nullptr ? job.target : (job.content.reserve(block.content), job.content.data());
+        memcpy(out, payload, block.content);
+        job.decoded = true;
+    } else if (job.target != nullptr) {
+        // The caller's buffer has room for the content: no memory to prove.
+        job.decoded = decompress_bounded(payload, payload_size, job.target, block.content) == block.content;
+    } else {
+        job.decoded = decode_block(payload, payload_size, job.content, block.content);
     }
-    return decode_block(payload, payload_size, content_, block.content) ? Fault::none : Fault::damaged_block;
+}
+
+// Threads for the blocks of one read, started with the first read that
+// covers several; two slots per thread, as many as the default memory limit
+// holds of the largest block (stored and decoded).
+BlockIndex::Workers& BlockIndex::workers_for(uint64_t blocks) {
+    if (threads_ == 0) threads_ = usable_cpus();
+    uint64_t largest = 0;
+    for (const IndexedBlock& block : blocks_) largest = std::max<uint64_t>(largest, uint64_t{block.stored} + block.content);
+    const WorkerPlan wanted = plan_workers(threads_, largest, blocks, ZELTRA_DEFAULT_MEMORY_LIMIT);
+    if (!workers_ || plan_.threads < wanted.threads || plan_.ring_length < wanted.ring_length) {
+        workers_.reset();
+        workers_ = std::make_unique<Workers>(wanted.threads, wanted.ring_length, decode);
+        plan_ = wanted;
+    }
+    return *workers_;
+}
+
+// Writes the content [offset, end) to dst. Blocks are read in order on this
+// thread and decoded by the workers, the last on this thread; their faults
+// come in order, so that the first fault is the one a read block by block
+// meets. *lies is set when a block is not where the index says.
+Fault BlockIndex::read_blocks(uint8_t* dst, uint64_t offset, uint64_t end, bool* lies) {
+    *lies = false;
+    const auto after = [](uint64_t at, const IndexedBlock& b) { return at < b.content_offset; };
+    const auto first = std::upper_bound(blocks_.begin(), blocks_.end(), offset, after) - 1;
+    const auto last = std::upper_bound(first, blocks_.end(), end - 1, after);
+    Workers& workers = workers_for(static_cast<uint64_t>(last - first));
+    // Jobs in flight write to dst: none may outlive the call, however it ends.
+    struct DrainOnExit {
+        Workers& workers;
+        ~DrainOnExit() { workers.drain(); }
+    } drain_on_exit{workers};
+    // The part of a block's content in the range, from content to dst.
+    const auto copy_part = [&](const IndexedBlock& block, const uint8_t* content) {
+        const uint64_t from = std::max(offset, block.content_offset);
+        const uint64_t to = std::min(end, block.content_offset + block.content);
+        memcpy(dst + (from - offset), content + (from - block.content_offset), static_cast<size_t>(to - from));
+    };
+    Fault fault = Fault::none;
+    const auto settle_oldest = [&] {
+        Job& job = workers.wait_oldest();
+        if (fault == Fault::none && !job.decoded) fault = Fault::damaged_block;
+        if (fault == Fault::none && job.target == nullptr) {
+            copy_part(*job.block, job.content.data());
+            std::swap(cache_, job.content);
+            cached_ = static_cast<size_t>(job.block - blocks_.data());
+        }
+        workers.release_oldest();
+    };
+    for (auto block = first; block != last && fault == Fault::none; ++block) {
+        if (static_cast<size_t>(block - blocks_.begin()) == cached_) {
+            copy_part(*block, cache_.data());
+            continue;
+        }
+        if (workers.full()) settle_oldest();
+        if (fault != Fault::none) break;
+        Job& job = workers.next_free();
+        job.block = &*block;
+        job.decoded = false;
+        const bool whole = block->content_offset >= offset && block->content_offset + block->content <= end;
+        job.target = whole ? dst + (block->content_offset - offset) : nullptr;
+        bool misplaced = false;
+        const Fault fetched = fetch_block(job, &misplaced);
+        if (fetched != Fault::none) {
+            // The blocks before come first, as when read one by one.
+            while (!workers.empty() && fault == Fault::none) settle_oldest();
+            if (fault != Fault::none) break;
+            *lies = misplaced;
+            return fetched;
+        }
+        ++blocks_decoded_;
+        if (block + 1 == last) {
+            workers.submit_here();
+        } else {
+            workers.submit();
+        }
+    }
+    while (!workers.empty()) settle_oldest();
+    return fault;
 }
 
 Fault BlockIndex::read_range(uint8_t* dst, size_t size, uint64_t offset, size_t* written) {
@@ -154,27 +257,17 @@ Fault BlockIndex::read_range(uint8_t* dst, size_t size, uint64_t offset, size_t*
     if (failed_walk_ != Fault::none) return failed_walk_;
     const uint64_t end = content_size();
     if (offset >= end || size == 0) return Fault::none;
-    const uint64_t last = std::min<uint64_t>(end, offset + std::min<uint64_t>(size, end - offset));
-    auto block = std::upper_bound(blocks_.begin(), blocks_.end(), offset,
-                                  [](uint64_t at, const IndexedBlock& b) { return at < b.content_offset; }) - 1;
-    uint64_t at = offset;
-    while (at < last) {
-        bool lies = false;
-        Fault fault = decode(*block, &lies);
-        if (lies && from_table_) {
-            // The table does not describe the stream: the walk does.
-            failed_walk_ = walk();
-            if (failed_walk_ != Fault::none) return failed_walk_;
-            return read_range(dst, size, offset, written);
-        }
-        if (fault != Fault::none) return fault;
-        const uint64_t from = at - block->content_offset;
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(block->content - from, last - at));
-        memcpy(dst + *written, content_.data() + from, n);
-        *written += n;
-        at += n;
-        ++block;
+    const uint64_t last = offset + std::min<uint64_t>(size, end - offset);
+    bool lies = false;
+    const Fault fault = read_blocks(dst, offset, last, &lies);
+    if (lies && from_table_) {
+        // The table does not describe the stream: the walk does.
+        failed_walk_ = walk();
+        if (failed_walk_ != Fault::none) return failed_walk_;
+        return read_range(dst, size, offset, written);
     }
+    if (fault != Fault::none) return fault;
+    *written = static_cast<size_t>(last - offset);
     return Fault::none;
 }
 

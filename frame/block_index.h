@@ -1,16 +1,21 @@
 // Where each block of a .zlt stream lies, in the file and in the content:
 // from its seek table when that is present and sound, else from a walk over
 // the headers and block prefixes (no decoding). Reads a range of the
-// content by decoding only the blocks that cover it, one after another.
+// content by decoding only the blocks that cover it, on a pool of threads
+// when it covers several; the source is read on the caller's thread alone.
+// The block that a read ends inside of is kept, so that reads one after
+// another decode each block once.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include <memory>
 #include <vector>
 
 #include "frame/buffer.h"
 #include "frame/frame_fault.h"
+#include "frame/ordered_workers.h"
 #include "frame/seek_table.h"
 #include "frame/zeltra_frame.h"
 
@@ -25,6 +30,9 @@ struct IndexedBlock {
 
 class BlockIndex {
 public:
+    // threads: 0 for one per usable CPU, 1 for none besides the caller.
+    void set_threads(unsigned threads);
+
     // Indexes the source_size bytes that read gives.
     Fault load(zeltra_read_callback read, void* opaque, uint64_t source_size);
 
@@ -39,10 +47,24 @@ public:
     uint64_t blocks_decoded() const { return blocks_decoded_; }
 
 private:
+    // One block of a range: its stored bytes, and its content written to
+    // target when the range holds all of it, else kept in content.
+    struct Job {
+        const IndexedBlock* block = nullptr;
+        Buffer stored;
+        Buffer content;
+        uint8_t* target = nullptr;
+        bool decoded = false;
+    };
+    using Workers = OrderedWorkers<Job>;
+
     Fault fetch(uint8_t* dst, size_t size, uint64_t offset) const;
     bool load_table();
     Fault walk();
-    Fault decode(const IndexedBlock& block, bool* lies);
+    Fault fetch_block(Job& job, bool* lies) const;
+    static void decode(Job& job);
+    Workers& workers_for(uint64_t blocks);
+    Fault read_blocks(uint8_t* dst, uint64_t offset, uint64_t end, bool* lies);
 
     zeltra_read_callback read_ = nullptr;
     void* opaque_ = nullptr;
@@ -53,8 +75,14 @@ private:
     uint64_t blocks_decoded_ = 0;
     // The fault of the walk that a lying table led to: the index is empty.
     Fault failed_walk_ = Fault::none;
-    Buffer stored_;
-    Buffer content_;
+    // The content of the block that the last read ended inside of, for the
+    // next read, which often starts there.
+    static constexpr size_t kNone = SIZE_MAX;
+    Buffer cache_;
+    size_t cached_ = kNone;
+    unsigned threads_ = 0;
+    WorkerPlan plan_{0, 0};
+    std::unique_ptr<Workers> workers_;
 };
 
 }  // namespace zeltra::frame

@@ -342,6 +342,12 @@ size_t zeltra_index_load_fd(zeltra_index* x, int fd) {
     return zeltra_index_load(x, read_fd, &x->fd, static_cast<uint64_t>(st.st_size));
 }
 
+size_t zeltra_index_set_threads(zeltra_index* x, unsigned threads) {
+    if (x == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
+    x->index.set_threads(threads);
+    return 0;
+}
+
 size_t zeltra_index_read(zeltra_index* x, void* dst, size_t size, uint64_t offset) {
     if (x == nullptr || (dst == nullptr && size != 0)) return zeltra::frame::error_code(Fault::invalid_argument);
     size_t written = 0;

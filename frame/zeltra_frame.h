@@ -293,9 +293,17 @@ ZELTRA_FRAME_API size_t zeltra_index_load(zeltra_index* x, zeltra_read_callback 
  * size fstat gives; the descriptor must stay open while the index is used. */
 ZELTRA_FRAME_API size_t zeltra_index_load_fd(zeltra_index* x, int fd);
 
+/* The threads that zeltra_index_read decodes on when a range covers several
+ * blocks: 0 for one per usable CPU (the default), 1 for none besides the
+ * caller. They start with the first such read and stay until the index is
+ * freed or this is called again. The read callback is only ever called from
+ * the thread that calls zeltra_index_load or zeltra_index_read. Returns 0,
+ * or an error for a null x. */
+ZELTRA_FRAME_API size_t zeltra_index_set_threads(zeltra_index* x, unsigned threads);
+
 /* Writes the content bytes [offset, offset + size) to dst, decoding only the
- * blocks that cover them, one after another on the caller's thread, each
- * checked by its own checksum (the frame's XXH64 needs the whole content).
+ * blocks that cover them, on the index's threads when there are several,
+ * each checked by its own checksum (the frame's XXH64 needs the whole content).
  * Returns the bytes written, fewer than size when the content ends first (0
  * at or past its end), or an error. A block that is not where the table
  * says, or not as it says, makes the index walk the stream and read again. */

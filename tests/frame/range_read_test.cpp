@@ -125,6 +125,30 @@ TEST(RangeRead, FromTableOrWalkOverOneOrSeveralFrames) {
     }
 }
 
+TEST(RangeRead, SameBytesAndFaultsOnAnyNumberOfThreads) {
+    const Bytes expected = content();
+    Bytes damaged = encode(expected, true);
+    damaged[10 + 4 + 200] ^= 0x55;  // inside the first, compressed block
+    for (const unsigned threads : {1u, 2u, 3u, 0u}) {
+        SCOPED_TRACE(threads);
+        for (const bool table : {true, false}) {
+            Loaded loaded(encode(expected, table, {kMinBlockSize + 7}));
+            ASSERT_EQ(zeltra_index_set_threads(loaded.index, threads), 0u);
+            expect_ranges_read(loaded, expected);
+        }
+        // The first block's fault, whichever block a thread finishes first;
+        // the ranges after it still read.
+        Loaded loaded(damaged);
+        ASSERT_EQ(zeltra_index_set_threads(loaded.index, threads), 0u);
+        Bytes got(expected.size());
+        EXPECT_EQ(zeltra_get_error_code(zeltra_index_read(loaded.index, got.data(), got.size(), 0)),
+                  ZELTRA_ERROR_DAMAGED_BLOCK);
+        EXPECT_EQ(zeltra_index_read(loaded.index, got.data(), got.size(), kMinBlockSize), got.size() - kMinBlockSize);
+        EXPECT_TRUE(std::equal(got.begin(), got.end() - kMinBlockSize, expected.begin() + kMinBlockSize));
+    }
+    EXPECT_TRUE(zeltra_is_error(zeltra_index_set_threads(nullptr, 1)));
+}
+
 TEST(RangeRead, TableCostsTwoReadsAndASmallRangeOneBlock) {
     const Bytes expected = content();
     Loaded loaded(encode(expected, true));
@@ -135,6 +159,15 @@ TEST(RangeRead, TableCostsTwoReadsAndASmallRangeOneBlock) {
     EXPECT_EQ(loaded.source.reads, 1u);
     EXPECT_EQ(loaded.info().blocks_decoded, 1u);
     EXPECT_TRUE(std::equal(got, got + sizeof got, expected.begin() + 2 * kMinBlockSize + 50));
+    // Reads one after another decode each block once: the next range
+    // starts in the block the last one ended in.
+    Bytes rest(kMinBlockSize);
+    for (const uint64_t at : {2 * kMinBlockSize + 150, 3 * kMinBlockSize + 150}) {
+        EXPECT_EQ(zeltra_index_read(loaded.index, rest.data(), rest.size(), at), rest.size());
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), expected.begin() + static_cast<std::ptrdiff_t>(at)));
+    }
+    EXPECT_EQ(loaded.source.reads, 3u);
+    EXPECT_EQ(loaded.info().blocks_decoded, 3u);
 }
 
 TEST(RangeRead, DamagedOrLyingTablesFallBackToTheWalk) {
