@@ -23,16 +23,18 @@ constexpr int kFlushFinish = ZELTRA_END;
 CompressorObject* as_compressor(PyObject* self) { return reinterpret_cast<CompressorObject*>(self); }
 
 PyObject* compressor_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"level", "threads", "block_size", nullptr};
+    static const char* keywords[] = {"level", "threads", "block_size", "seekable", nullptr};
     int level = kDefaultFrameLevel;
     int threads = kAllCpus;
     PyObject* block_size = Py_None;
+    int seekable = 0;
     zeltra_frame_options options;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|i$iO:ZeltraCompressor", keyword_list(keywords), &level,
-                                     &threads, &block_size) ||
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|i$iOp:ZeltraCompressor", keyword_list(keywords), &level,
+                                     &threads, &block_size, &seekable) ||
         !make_frame_options(level, threads, block_size, &options)) {
         return nullptr;
     }
+    options.seek_table = seekable;
     PyObject* const self = type->tp_alloc(type, 0);
     if (self == nullptr) return nullptr;
     CompressorObject* const compressor = as_compressor(self);
@@ -103,12 +105,14 @@ PyMethodDef compressor_methods[] = {
     {nullptr, nullptr, 0, nullptr}};
 
 constexpr const char kCompressorDoc[] =
-    "ZeltraCompressor(level=6, *, threads=-1, block_size=None)\n--\n\n"
+    "ZeltraCompressor(level=6, *, threads=-1, block_size=None, seekable=False)\n--\n\n"
     "Compress a .zlt stream from pieces of content: one frame, or one per\n"
     "flush(FLUSH_SYNC). Its size is not known in advance, so the header has\n"
     "none. level is 1 to 12; threads is the number of threads at work (-1: one\n"
     "per usable CPU; 0: the caller's alone, as 1); block_size is 65536 to\n"
-    "268435456 bytes (None: 1 MiB). Memory stays\n"
+    "268435456 bytes (None: 1 MiB). seekable ends the stream, at FLUSH_FINISH,\n"
+    "with a seek table of all its frames' blocks, for reading ranges of it\n"
+    "(ZeltraIndex); readers of earlier releases refuse it. Memory stays\n"
     "at a few blocks per thread however much is given. Threads may share\n"
     "it: their calls take turns.";
 

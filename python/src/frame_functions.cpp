@@ -8,17 +8,19 @@ namespace zeltra::python {
 namespace {
 
 PyObject* compress(PyObject*, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"data", "level", "threads", "block_size", nullptr};
+    static const char* keywords[] = {"data", "level", "threads", "block_size", "seekable", nullptr};
     InputBuffer data;
     int level = kDefaultFrameLevel;
     int threads = kAllCpus;
     PyObject* block_size = Py_None;
+    int seekable = 0;
     zeltra_frame_options options;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "y*|i$iO:compress", keyword_list(keywords), data.view(),
-                                     &level, &threads, &block_size) ||
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "y*|i$iOp:compress", keyword_list(keywords), data.view(),
+                                     &level, &threads, &block_size, &seekable) ||
         !make_frame_options(level, threads, block_size, &options)) {
         return nullptr;
     }
+    options.seek_table = seekable;
     // The content size goes into the header, as the zeltra tool writes it
     // for a file.
     options.content_size = data.size();
@@ -43,11 +45,13 @@ PyObject* decompress(PyObject*, PyObject* args, PyObject* kwargs) {
 
 PyMethodDef frame_methods[] = {
     {"compress", as_method(compress), METH_VARARGS | METH_KEYWORDS,
-     "compress(data, level=6, *, threads=-1, block_size=None)\n--\n\n"
+     "compress(data, level=6, *, threads=-1, block_size=None, seekable=False)\n--\n\n"
      "Compress data into one .zlt frame, with its size in the header: the same\n"
      "bytes as `zeltra -LEVEL` writes for a file of data. level is 1 to 12;\n"
      "threads is the number of threads at work (-1: one per usable CPU; 0: the\n"
-     "caller's alone, as 1); block_size is 65536 to 268435456 bytes (None: 1 MiB)."},
+     "caller's alone, as 1); block_size is 65536 to 268435456 bytes (None: 1 MiB);\n"
+     "seekable adds a seek table after the frame, for reading ranges of it\n"
+     "(ZeltraIndex, read_range()), which readers of earlier releases refuse."},
     {"decompress", as_method(decompress), METH_VARARGS | METH_KEYWORDS,
      "decompress(data, *, max_block_size=None, memory_limit=None)\n--\n\n"
      "Decompress every .zlt frame in data, one after another, on all usable\n"

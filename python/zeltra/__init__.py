@@ -8,7 +8,9 @@ The module has the shape of the standard library's gzip, bz2 and lzma:
   ZeltraDecompressor;
 - queries without decoding: frame_info(), content_size();
 - skippable_frame(), for data that readers pass over;
-- open() and ZeltraFile, a file object over a .zlt file or stream;
+- open() and ZeltraFile, a file object over a .zlt file or stream, whose
+  seeks on regular files read only the blocks they need;
+- read_range() and ZeltraIndex, for ranges of a .zlt file's content;
 - block-level functions for data kept outside .zlt files: compress_block(),
   decompress_block(), block_uncompressed_size(), inplace_margin().
 
@@ -19,7 +21,7 @@ threads at once. Data that is not valid raises ZeltraError, a ValueError,
 whose code is a zeltra.ErrorCode.
 """
 
-from zeltra._file import ZeltraFile, open
+from zeltra._file import ZeltraFile, open, read_range
 from zeltra._zeltra import (
     FLUSH_FINISH,
     FLUSH_SYNC,
@@ -29,6 +31,7 @@ from zeltra._zeltra import (
     ZeltraContext,
     ZeltraDecompressor,
     ZeltraError,
+    ZeltraIndex,
     __version__,
     block_uncompressed_size,
     compress,
@@ -52,6 +55,7 @@ __all__ = [
     "ZeltraDecompressor",
     "ZeltraError",
     "ZeltraFile",
+    "ZeltraIndex",
     "block_uncompressed_size",
     "compress",
     "compress_block",
@@ -62,5 +66,6 @@ __all__ = [
     "inplace_margin",
     "library_version",
     "open",
+    "read_range",
     "skippable_frame",
 ]

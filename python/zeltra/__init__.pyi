@@ -2,7 +2,7 @@ import enum
 import io
 from typing import IO, Final, Literal, overload
 
-from _typeshed import ReadableBuffer, StrOrBytesPath
+from _typeshed import ReadableBuffer, StrOrBytesPath, WriteableBuffer
 
 __version__: str
 
@@ -48,14 +48,21 @@ def skippable_frame(data: ReadableBuffer, variant: int = 0) -> bytes: ...
 
 def library_version() -> str: ...
 def compress(
-    data: ReadableBuffer, level: int = 6, *, threads: int = -1, block_size: int | None = None
+    data: ReadableBuffer,
+    level: int = 6,
+    *,
+    threads: int = -1,
+    block_size: int | None = None,
+    seekable: bool = False,
 ) -> bytes: ...
 def decompress(
     data: ReadableBuffer, *, max_block_size: int | None = None, memory_limit: int | None = None
 ) -> bytes: ...
 
 class ZeltraCompressor:
-    def __init__(self, level: int = 6, *, threads: int = -1, block_size: int | None = None) -> None: ...
+    def __init__(
+        self, level: int = 6, *, threads: int = -1, block_size: int | None = None, seekable: bool = False
+    ) -> None: ...
     def compress(self, data: ReadableBuffer, /) -> bytes: ...
     def flush(self, mode: int = ..., /) -> bytes: ...
 
@@ -97,6 +104,7 @@ class ZeltraFile(io.BufferedIOBase):
         threads: int = -1,
         max_block_size: int | None = None,
         memory_limit: int | None = None,
+        seekable: bool = False,
     ) -> None: ...
     def __enter__(self) -> ZeltraFile: ...
     def peek(self, size: int = -1) -> bytes: ...
@@ -115,6 +123,7 @@ def open(
     threads: int = -1,
     max_block_size: int | None = None,
     memory_limit: int | None = None,
+    seekable: bool = False,
     encoding: None = None,
     errors: None = None,
     newline: None = None,
@@ -128,10 +137,26 @@ def open(
     threads: int = -1,
     max_block_size: int | None = None,
     memory_limit: int | None = None,
+    seekable: bool = False,
     encoding: str | None = None,
     errors: str | None = None,
     newline: str | None = None,
 ) -> io.TextIOWrapper: ...
+
+class ZeltraIndex:
+    def __init__(self, file: int | IO[bytes], *, threads: int = -1) -> None: ...
+    def read(self, offset: int, size: int, /) -> bytes: ...
+    def readinto(self, offset: int, buffer: WriteableBuffer, /) -> int: ...
+    @property
+    def content_size(self) -> int: ...
+    @property
+    def blocks(self) -> int: ...
+    @property
+    def table_size(self) -> int: ...
+    @property
+    def blocks_decoded(self) -> int: ...
+
+def read_range(file: _File, start: int, end: int, *, threads: int = -1) -> bytes: ...
 
 def compress_block(data: ReadableBuffer, level: int = 9) -> bytes | None: ...
 def decompress_block(block: ReadableBuffer) -> bytes: ...
