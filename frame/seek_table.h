@@ -1,6 +1,7 @@
 // The seek table: a skippable frame of variant 14 at the end of a stream
 // that lists its blocks, so that a reader finds any block from the end of
-// the file without walking the stream (docs/frame-format.md).
+// the file without walking the stream (docs/frame-format.md). Reading one
+// (seek_table_check.cpp) takes no allocation, for the WebAssembly decoder.
 #pragma once
 
 #include <stddef.h>
@@ -28,6 +29,10 @@ struct SeekEntry {
     uint32_t content = 0;
 };
 
+// The footer's checksum: the low 32 bits of XXH64 over the entries and the
+// entry count.
+uint32_t seek_table_checksum(const uint8_t* entries_and_count, size_t size);
+
 // The whole skippable frame that lists the entries; at most kMaxSeekEntries.
 std::vector<uint8_t> encode_seek_table(const std::vector<SeekEntry>& entries);
 
@@ -36,9 +41,17 @@ std::vector<uint8_t> encode_seek_table(const std::vector<SeekEntry>& entries);
 // the table would not fit the source.
 uint64_t seek_table_start(const uint8_t* footer, uint64_t source_size);
 
-// Reads the table of size bytes at data (from its skippable header to its
-// footer) into entries; false when it is damaged: its header, its checksum,
-// or entries whose bytes do not add up to start, the table's own offset.
+// Checks the table of size bytes at data (from its skippable header to its
+// footer): its header, its checksum, each entry's form, and entries whose
+// bytes add up to start, the table's own offset. Returns its entry count,
+// or SIZE_MAX when it is damaged.
+size_t check_seek_table(const uint8_t* data, size_t size, uint64_t start);
+
+// Entry i of a table that check_seek_table has passed.
+SeekEntry seek_entry(const uint8_t* data, size_t i);
+
+// Reads the table as check_seek_table checks it into entries; false when
+// it is damaged.
 bool decode_seek_table(const uint8_t* data, size_t size, uint64_t start, std::vector<SeekEntry>& entries);
 
 }  // namespace zeltra::frame

@@ -30,8 +30,10 @@ export function findChromium() {
 }
 
 // Serves the package's files, and beside them the byte arrays in `extra` by
-// path ("/sample.zlt"), typed by their extension.
-function serve(extra) {
+// path ("/sample.zlt"), typed by their extension. A request for one range
+// ("bytes=A-B", "bytes=A-", "bytes=-N") gets it with 206, as static servers
+// answer. Each response's path and length are pushed to `log`.
+export function serve(extra, log = []) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
     let body = extra[path];
@@ -45,19 +47,35 @@ function serve(extra) {
         return;
       }
     }
-    const type = types[extname(path)] ?? "application/octet-stream";
-    response.writeHead(200, { "content-type": type, "content-length": body.length }).end(body);
+    const headers = { "content-type": types[extname(path)] ?? "application/octet-stream", "accept-ranges": "bytes" };
+    const range = /^bytes=(\d*)-(\d*)$/.exec(request.headers.range ?? "");
+    if (range && (range[1] !== "" || range[2] !== "")) {
+      const first = range[1] === "" ? Math.max(0, body.length - Number(range[2])) : Number(range[1]);
+      const last = range[1] === "" || range[2] === "" ? body.length - 1 : Math.min(Number(range[2]), body.length - 1);
+      if (first > last) {
+        response.writeHead(416, { "content-range": `bytes */${body.length}` }).end();
+        return;
+      }
+      const part = body.subarray(first, last + 1);
+      log.push({ path, bytes: part.length });
+      headers["content-range"] = `bytes ${first}-${last}/${body.length}`;
+      response.writeHead(206, { ...headers, "content-length": part.length }).end(part);
+      return;
+    }
+    log.push({ path, bytes: body.length });
+    response.writeHead(200, { ...headers, "content-length": body.length }).end(body);
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
 // Loads `page` (a path below the package) and waits until it has written
-// its report, JSON in the element #result, which it returns parsed.
-export async function runPage(page, extra = {}, timeout = 300000) {
+// its report, JSON in the element #result, which it returns parsed; the
+// server's responses go to `log`.
+export async function runPage(page, extra = {}, timeout = 300000, log = []) {
   const { chromium } = await import("playwright-core");
   const executablePath = findChromium();
   if (!executablePath) throw new Error("no chromium on PATH");
-  const server = await serve(extra);
+  const server = await serve(extra, log);
   const profile = mkdtempSync(join(tmpdir(), "zeltra-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath,

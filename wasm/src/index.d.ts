@@ -97,3 +97,53 @@ export function frameInfo(data: Bytes): FrameInfo;
  * checksums, which need the content, are not checked.
  */
 export function contentSize(data: Bytes): number;
+
+/**
+ * Where a range's bytes come from: a Blob (a File), read through slices, or
+ * the URL of a .zlt file on a server that answers HTTP range requests
+ * (206, with Content-Range; from another origin, the server must expose
+ * Content-Range to the page).
+ */
+export type RangeSource = Blob | string | URL;
+
+export interface RangeOptions extends DecompressOptions {
+  /** What each fetch() of a URL is given beside its Range header: credentials, headers, a signal. */
+  fetchOptions?: RequestInit;
+}
+
+/**
+ * Where the blocks of a whole .zlt stream lie, for reading ranges of its
+ * content: made by openIndex.
+ */
+export class ZeltraIndex {
+  private constructor();
+  /** The content bytes of all frames. */
+  readonly contentSize: number;
+  /** The blocks of all frames. */
+  readonly blocks: number;
+  /** The bytes of the seek table the index comes from; 0 when it comes from a walk over the blocks. */
+  readonly tableSize: number;
+  /** The blocks that reads have decoded so far. */
+  readonly blocksDecoded: number;
+  /** The bytes read from the source so far, the index's own among them. */
+  readonly bytesRead: number;
+  /**
+   * The content bytes [start, end), fewer when the content ends first:
+   * the blocks that cover them read (a run of them in one request) and
+   * decoded, each checked by its own checksum (a frame's XXH64 needs the
+   * whole frame). A block that is not where the table says sends the index
+   * to a walk over the stream, and the read is made again.
+   */
+  read(start: number, end: number): Promise<Uint8Array>;
+}
+
+/**
+ * Indexes a whole .zlt stream: from its seek table when it ends with one
+ * that is sound (two reads: the footer, then the table), else by walking
+ * its headers and block prefixes, reading each block's header and none of
+ * its payload. Damaged structure is refused with a ZeltraError.
+ */
+export function openIndex(source: RangeSource, options?: RangeOptions): Promise<ZeltraIndex>;
+
+/** The content bytes [start, end) of a whole .zlt stream: openIndex(source), then read(start, end). */
+export function readRange(source: RangeSource, start: number, end: number, options?: RangeOptions): Promise<Uint8Array>;

@@ -287,3 +287,302 @@ export function contentSize(data) {
   if (exports.survey_end(state) >>> 0 === QUERY_FAULT) throw faultError(wasm);
   return Number(exports.survey_content(state));
 }
+
+// Range reads. A source is read in pieces: a Blob (a File) through slices,
+// or a URL through HTTP range requests. Each counts the bytes it has read.
+class BlobSource {
+  bytesRead = 0;
+
+  constructor(blob) {
+    this.blob = blob;
+    this.size = blob.size;
+  }
+
+  async tail(length) {
+    return this.read(Math.max(0, this.size - length), Math.min(length, this.size));
+  }
+
+  async read(offset, length) {
+    const bytes = new Uint8Array(await this.blob.slice(offset, offset + length).arrayBuffer());
+    this.bytesRead += bytes.length;
+    if (bytes.length !== length) throw fault("system_error", "the Blob is shorter than its size");
+    return bytes;
+  }
+}
+
+class HttpSource {
+  bytesRead = 0;
+  size = 0;
+
+  constructor(url, init) {
+    this.url = url;
+    this.init = init;
+  }
+
+  async request(range) {
+    const headers = new Headers(this.init?.headers);
+    headers.set("Range", `bytes=${range}`);
+    const response = await fetch(this.url, { ...this.init, headers });
+    if (response.status !== 206) {
+      await response.body?.cancel();
+      const reason = response.ok ? "does not answer range requests" : `answers HTTP ${response.status}`;
+      throw fault("system_error", `${this.url} ${reason}`);
+    }
+    // "bytes first-last/size"
+    const given = /^bytes (\d+)-(\d+)\/(\d+)$/.exec(response.headers.get("Content-Range") ?? "");
+    if (!given) throw fault("system_error", `${this.url} answers a range request without a Content-Range`);
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    this.bytesRead += bytes.length;
+    const [first, last, size] = given.slice(1).map(Number);
+    if (bytes.length !== last - first + 1) throw fault("system_error", `${this.url} gives fewer bytes than its Content-Range`);
+    return { bytes, first, size };
+  }
+
+  // The last length bytes (all of them when there are fewer), which also
+  // tell the source's size.
+  async tail(length) {
+    const { bytes, size } = await this.request(`-${length}`);
+    this.size = size;
+    return bytes;
+  }
+
+  async read(offset, length) {
+    const { bytes, first } = await this.request(`${offset}-${offset + length - 1}`);
+    if (first !== offset || bytes.length !== length) throw fault("system_error", `${this.url} gives other bytes than those asked for`);
+    return bytes;
+  }
+}
+
+const SEEK_FOOTER_SIZE = 12;
+const SEEK_HEADER_SIZE = 8;
+const BLOCK_PREFIX_SIZE = 4;
+const RAW_BLOCK_FLAG = 0x80000000;
+// The values of FrameParser::Step that the walk acts on, beside STEP_BLOCK
+// and STEP_FAULT.
+const STEP_SKIPPABLE = 6;
+// A walk reads the stream's fields this many bytes at a time from where
+// the last block ends; a frame's fields and a block's header always fit.
+const WALK_WINDOW = 1 << 10;
+const WALK_FIELDS = 64;
+// The blocks of a range are read in runs of at most this many bytes (or one
+// block), one request each.
+const RUN_BYTES = 8 << 20;
+
+// The blocks of a stream from its seek table, or null when it has none
+// that is sound: the footer, then the rest of the table, in one read each.
+async function tableBlocks(source, limit) {
+  const footer = await source.tail(SEEK_FOOTER_SIZE);
+  if (footer.length < SEEK_FOOTER_SIZE) return null;
+  const wasm = decoder.get();
+  const { memory, exports } = wasm;
+  memory.write(memory.reserve(SEEK_FOOTER_SIZE), footer);
+  const start = exports.table_start(memory.base, source.size);
+  if (start === 0) return null;
+  const table = new Uint8Array(source.size - start);
+  table.set(await source.read(start, table.length - SEEK_FOOTER_SIZE));
+  table.set(footer, table.length - SEEK_FOOTER_SIZE);
+  // The table's bytes are real bytes of the source: memory for them is proven.
+  memory.write(memory.reserve(table.length, limit, "the seek table"), table);
+  const count = exports.table_check(memory.base, table.length, start) >>> 0;
+  if (count === QUERY_FAULT) return null;
+  const blocks = new BlockList();
+  const entries = new DataView(table.buffer, SEEK_HEADER_SIZE, count * 8);
+  for (let i = 0, offset = 0; i < count; i++) {
+    const stored = entries.getUint32(8 * i, true);
+    const content = entries.getUint32(8 * i + 4, true);
+    if (content !== 0) blocks.add(offset, stored, content);
+    offset += stored;
+  }
+  blocks.tableSize = table.length;
+  return blocks;
+}
+
+// The blocks of a stream from a walk over its headers and block prefixes,
+// reading each ZELTRA block's header and passing over its payload.
+async function walkBlocks(source) {
+  const wasm = decoder.get();
+  const { memory, exports } = wasm;
+  const stateSize = exports.walk_size();
+  memory.reserve(stateSize);
+  exports.walk_init(memory.base);
+  let state = memory.read(memory.base, stateSize);
+  const blocks = new BlockList();
+  let window = new Uint8Array(0);
+  let windowStart = 0;
+  for (let at = 0; ;) {
+    if (at === source.size) {
+      memory.write(memory.base, state);
+      if (exports.walk_end(memory.base) !== 0) throw faultError(wasm);
+      return blocks;
+    }
+    const windowEnd = windowStart + window.length;
+    if (at < windowStart || at + WALK_FIELDS > windowEnd && windowEnd < source.size) {
+      window = await source.read(at, Math.min(WALK_WINDOW, source.size - at));
+      windowStart = at;
+    }
+    const piece = window.subarray(at - windowStart);
+    const pieceStart = at;
+    memory.reserve(stateSize + piece.length);
+    memory.write(memory.base, state);
+    memory.write(memory.base + stateSize, piece);
+    const step = exports.walk_read(memory.base, memory.base + stateSize, piece.length);
+    if (step === STEP_FAULT) throw faultError(wasm);
+    at += reported(wasm)[0];
+    const found = new DataView(memory.memory.buffer, exports.walk_report(), 24);
+    if (step === STEP_BLOCK) {
+      const offset = Number(found.getBigUint64(0, true));
+      const payloadSize = found.getUint32(8, true);
+      const raw = found.getUint32(16, true) !== 0;
+      if (payloadSize > source.size - at || (!raw && BLOCK_HEADER_SIZE > source.size - at)) {
+        throw fault("unexpected_end", "unexpected end of input");
+      }
+      // A ZELTRA block's header lies in the piece, which goes WALK_FIELDS
+      // bytes past the fields it starts with, or to the source's end.
+      if (exports.walk_block(memory.base, memory.base + stateSize + (at - pieceStart)) !== 0) throw faultError(wasm);
+      const report = new DataView(memory.memory.buffer, exports.walk_report(), 24);
+      blocks.add(offset, report.getUint32(8, true), report.getUint32(12, true));
+      at += payloadSize;
+    } else if (step === STEP_SKIPPABLE) {
+      const skip = Math.min(found.getUint32(8, true), source.size - at);
+      exports.walk_skip(memory.base, skip);
+      at += skip;
+    }
+    state = memory.read(memory.base, stateSize);
+  }
+}
+
+// Where each block lies, in the source and in the content.
+class BlockList {
+  offsets = [];
+  contentOffsets = [];
+  stored = [];
+  contents = [];
+  contentSize = 0;
+  tableSize = 0;
+
+  add(offset, stored, content) {
+    this.offsets.push(offset);
+    this.contentOffsets.push(this.contentSize);
+    this.stored.push(stored);
+    this.contents.push(content);
+    this.contentSize += content;
+  }
+
+  get length() {
+    return this.offsets.length;
+  }
+
+  // The block that holds content byte `at` (< contentSize).
+  find(at) {
+    let low = 0;
+    let high = this.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >>> 1;
+      if (this.contentOffsets[middle] <= at) low = middle;
+      else high = middle - 1;
+    }
+    return low;
+  }
+}
+
+// The content of block i from its stored bytes, or null when they are not
+// the block the index describes (its prefix, or a ZELTRA header of another
+// size).
+function blockContent(blocks, i, stored, options) {
+  const prefix = new DataView(stored.buffer, stored.byteOffset, BLOCK_PREFIX_SIZE).getUint32(0, true);
+  const payload = stored.subarray(BLOCK_PREFIX_SIZE);
+  const raw = prefix >= RAW_BLOCK_FLAG;
+  const content = blocks.contents[i];
+  if ((prefix & ~RAW_BLOCK_FLAG) >>> 0 !== payload.length) return null;
+  if (raw) return payload.length === content ? payload : null;
+  const wasm = decoder.get();
+  if (payload.length < BLOCK_HEADER_SIZE) return null;
+  wasm.memory.write(wasm.memory.reserve(BLOCK_HEADER_SIZE), payload.subarray(0, BLOCK_HEADER_SIZE));
+  if (wasm.exports.zeltra_get_uncompressed_size(wasm.memory.base) >>> 0 !== content) return null;
+  return decompressBlock(payload, options);
+}
+
+// A .zlt stream's blocks, for reading ranges of its content.
+export class ZeltraIndex {
+  #source;
+  #blocks;
+  #options;
+  #fromTable;
+  blocksDecoded = 0;
+
+  constructor(source, blocks, options) {
+    this.#source = source;
+    this.#blocks = blocks;
+    this.#options = options;
+    this.#fromTable = blocks.tableSize > 0;
+  }
+
+  get contentSize() {
+    return this.#blocks.contentSize;
+  }
+
+  get blocks() {
+    return this.#blocks.length;
+  }
+
+  get tableSize() {
+    return this.#blocks.tableSize;
+  }
+
+  get bytesRead() {
+    return this.#source.bytesRead;
+  }
+
+  async read(start, end) {
+    if (!(Number.isSafeInteger(start) && Number.isSafeInteger(end) && start >= 0 && end >= start)) {
+      throw new RangeError(`invalid range: ${start} to ${end}`);
+    }
+    const blocks = this.#blocks;
+    end = Math.min(end, blocks.contentSize);
+    if (start >= end) return new Uint8Array(0);
+    const out = new Uint8Array(end - start);
+    const last = blocks.find(end - 1);
+    for (let first = blocks.find(start); first <= last;) {
+      // A run of blocks in one read.
+      let after = first + 1;
+      const from = blocks.offsets[first];
+      while (after <= last && blocks.offsets[after] + blocks.stored[after] - from <= RUN_BYTES) after++;
+      const to = blocks.offsets[after - 1] + blocks.stored[after - 1];
+      const run = to > this.#source.size ? null : await this.#source.read(from, to - from);
+      for (let i = first; i < after; i++) {
+        const stored = run?.subarray(blocks.offsets[i] - from, blocks.offsets[i] - from + blocks.stored[i]);
+        const content = stored && blockContent(blocks, i, stored, this.#options);
+        if (!content) {
+          if (!this.#fromTable) throw fault(run ? "damaged_block" : "unexpected_end", run ? "damaged block" : "unexpected end of input");
+          // The table does not describe the stream: the walk does.
+          this.#blocks = await walkBlocks(this.#source);
+          this.#fromTable = false;
+          return this.read(start, Math.min(end, this.#blocks.contentSize));
+        }
+        this.blocksDecoded++;
+        const offset = blocks.contentOffsets[i];
+        const part = content.subarray(Math.max(start, offset) - offset, Math.min(end, offset + content.length) - offset);
+        out.set(part, Math.max(start, offset) - start);
+      }
+      first = after;
+    }
+    return out;
+  }
+}
+
+function sourceOf(source, options) {
+  if (typeof Blob !== "undefined" && source instanceof Blob) return new BlobSource(source);
+  if (typeof source === "string" || source instanceof URL) return new HttpSource(source, options?.fetchOptions);
+  throw new TypeError("source must be a Blob (or a File) or a URL");
+}
+
+export async function openIndex(source, options) {
+  const reader = sourceOf(source, options);
+  await decoder.init();
+  const blocks = (await tableBlocks(reader, maxMemoryOf(options))) ?? (await walkBlocks(reader));
+  return new ZeltraIndex(reader, blocks, options);
+}
+
+export async function readRange(source, start, end, options) {
+  return (await openIndex(source, options)).read(start, end);
+}

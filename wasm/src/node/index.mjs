@@ -5,4 +5,5 @@ import zeltra from "./index.js";
 
 export const {
   ZeltraError, init, decompress, DecompressStream, decompressBlock, blockUncompressedSize, frameInfo, contentSize,
+  ZeltraIndex, openIndex, readRange,
 } = zeltra;

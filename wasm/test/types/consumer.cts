@@ -14,12 +14,13 @@ const flushing: Promise<void> = (compressStream as compressing.CompressStream).f
 const info: zeltra.FrameInfo = zeltra.frameInfo(frame);
 const size: number = zeltra.contentSize(frame);
 const loaded: Promise<void> = zeltra.init();
+const range: Promise<Uint8Array> = zeltra.openIndex(new Blob(["a .zlt file"])).then((index: zeltra.ZeltraIndex) => index.read(0, 5));
 
 try {
   zeltra.decompressBlock(back);
 } catch (error) {
   if (error instanceof zeltra.ZeltraError) {
     const code: zeltra.ZeltraErrorCode = error.code;
-    console.log(error.name satisfies "ZeltraError", code, stream, loaded, compressor.push(back), flushed, flushing, info, size);
+    console.log(error.name satisfies "ZeltraError", code, stream, loaded, compressor.push(back), flushed, flushing, info, size, range);
   }
 }

@@ -1,8 +1,8 @@
 // A program that uses the package as its declarations describe it; the test
 // type-checks it (strict) and fails on any mismatch.
 import {
-  DecompressStream, ZeltraError, blockUncompressedSize, contentSize, decompress, decompressBlock, frameInfo, init,
-  type DecompressOptions, type FrameInfo, type ZeltraErrorCode,
+  DecompressStream, ZeltraError, ZeltraIndex, blockUncompressedSize, contentSize, decompress, decompressBlock, frameInfo,
+  init, openIndex, readRange, type DecompressOptions, type FrameInfo, type RangeOptions, type ZeltraErrorCode,
 } from "zeltra-wasm";
 import {
   CompressStream, Compressor, compress, compressBlock, init as initCompress, type CompressOptions,
@@ -42,6 +42,13 @@ async function stream(response: Response): Promise<Uint8Array[]> {
   return chunks;
 }
 
+async function ranges(file: File): Promise<Uint8Array[]> {
+  const options: RangeOptions = { maxMemory: 64 << 20, fetchOptions: { credentials: "include" } };
+  const index: ZeltraIndex = await openIndex(file, options);
+  const counts: number = index.contentSize + index.blocks + index.tableSize + index.blocksDecoded + index.bytesRead;
+  return [await index.read(0, counts), await readRange("/big.zlt", 10, 20), await readRange(new URL("https://a.example/b.zlt"), 0, 1)];
+}
+
 try {
   decompress(new Uint8Array(0));
 } catch (error) {
@@ -61,4 +68,8 @@ decompress("zeltra");
 const wrong: ZeltraErrorCode = "ZELTRA_ERROR_NONE";
 // @ts-expect-error: so is a block size
 new Compressor({ blockSize: "1M" });
-console.log(wrong, streamCompressed);
+// @ts-expect-error: a range's source is a Blob or a URL, not bytes
+openIndex(data);
+// @ts-expect-error: the index is made by openIndex
+new ZeltraIndex();
+console.log(wrong, streamCompressed, ranges);
