@@ -16,7 +16,7 @@ namespace {
 // The bytes a ZELTRA block's header holds, its uncompressed size among them.
 constexpr size_t kBlockHeadSize = 10;
 // What the walk reads at once of the fields between payloads.
-constexpr size_t kWalkWindow = 64u << 10;
+constexpr size_t kWalkWindow = 4u << 10;
 
 }  // namespace
 
