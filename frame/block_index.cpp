@@ -215,8 +215,12 @@ Fault BlockIndex::read_blocks(uint8_t* dst, uint64_t offset, uint64_t end, bool*
         if (fault == Fault::none && !job.decoded) fault = Fault::damaged_block;
         if (fault == Fault::none && job.target == nullptr) {
             copy_part(*job.block, job.content.data());
-            std::swap(cache_, job.content);
-            cached_ = static_cast<size_t>(job.block - blocks_.data());
+            // The range's last block stays kept, from this read or the one before.
+            const size_t last_block = static_cast<size_t>(last - blocks_.begin()) - 1;
+            if (cached_ != last_block) {
+                std::swap(cache_, job.content);
+                cached_ = static_cast<size_t>(job.block - blocks_.data());
+            }
         }
         workers.release_oldest();
     };

@@ -3,9 +3,12 @@
 // the encoder turns into a stream of 64 KiB blocks with a seek table (two
 // frames when bit 1 is set), then with one bit flipped where the second
 // byte says when bit 2 is set, so that damage reaches the table, the
-// prefixes and the payloads of well-formed streams. Loading and reading
-// must never touch memory outside a buffer nor read outside the source;
-// when the whole stream decodes, every range read must give its bytes.
+// prefixes and the payloads of well-formed streams. Bit 3 reads on three
+// threads rather than the caller's alone; bit 4 starts each range where the
+// one before ended, as reads one after another do (the index keeps the block
+// a read ends inside of). Loading and reading must never touch memory
+// outside a buffer nor read outside the source; when the whole stream
+// decodes, every range read must give its bytes.
 #include <zeltra_frame.h>
 
 #include <algorithm>
@@ -81,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     zeltra_index* const index = zeltra_index_create();
+    zeltra_index_set_threads(index, (selector & 8) != 0 ? 3 : 1);
     Source source{&stream};
     const std::size_t loaded = zeltra_index_load(index, read_source, &source, stream.size());
     if (decoded && loaded != 0) std::abort();
@@ -89,10 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zeltra_index_get_info(index, &got);
         const std::uint64_t end = got.content_size + 10;
         Bytes range(std::min<std::uint64_t>(got.content_size, 1u << 20) + 1);
+        std::uint64_t after_last = 0;
         for (std::size_t i = 0; i < 4; ++i) {
-            const std::uint64_t offset = pick(data, size, 2 + 8 * i, end);
+            const std::uint64_t offset = i > 0 && (selector & 16) != 0 ? after_last : pick(data, size, 2 + 8 * i, end);
             const std::size_t length = static_cast<std::size_t>(pick(data, size, 6 + 8 * i, range.size()));
             const std::size_t r = zeltra_index_read(index, range.data(), length, offset);
+            after_last = offset + length;
             if (!decoded) continue;
             const std::uint64_t want = offset >= whole.size() ? 0 : std::min<std::uint64_t>(length, whole.size() - offset);
             if (r != want || !std::equal(range.begin(), range.begin() + static_cast<std::ptrdiff_t>(r),

@@ -168,6 +168,11 @@ TEST(RangeRead, TableCostsTwoReadsAndASmallRangeOneBlock) {
     }
     EXPECT_EQ(loaded.source.reads, 3u);
     EXPECT_EQ(loaded.info().blocks_decoded, 3u);
+    // A range that ends in the kept block (the fifth) keeps it, though it
+    // decodes the fourth for its start.
+    EXPECT_EQ(zeltra_index_read(loaded.index, rest.data(), rest.size(), 3 * kMinBlockSize + 10), rest.size());
+    EXPECT_EQ(zeltra_index_read(loaded.index, got, sizeof got, 4 * kMinBlockSize + 20), sizeof got);
+    EXPECT_EQ(loaded.info().blocks_decoded, 4u);
 }
 
 TEST(RangeRead, DamagedOrLyingTablesFallBackToTheWalk) {
