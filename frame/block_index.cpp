@@ -31,7 +31,6 @@ Fault BlockIndex::load(zeltra_read_callback read, void* opaque, uint64_t source_
     source_size_ = source_size;
     blocks_decoded_ = 0;
     failed_walk_ = Fault::none;
-    cached_ = kNone;
     if (load_table()) return Fault::none;
     return walk();
 }
@@ -54,13 +53,12 @@ bool BlockIndex::load_table() {
         !decode_seek_table(table.data(), table.size(), start, entries)) {
         return false;
     }
-    blocks_.clear();
-    cached_ = kNone;
+    clear();
     uint64_t offset = 0;
     uint64_t content_offset = 0;
     for (const SeekEntry& entry : entries) {
         if (entry.content != 0) {
-            blocks_.push_back({offset, content_offset, entry.stored, entry.content});
+            add({offset, content_offset, entry.stored, entry.content});
             content_offset += entry.content;
         }
         offset += entry.stored;
@@ -75,8 +73,7 @@ bool BlockIndex::load_table() {
 Fault BlockIndex::walk() {
     from_table_ = false;
     table_size_ = 0;
-    blocks_.clear();
-    cached_ = kNone;
+    clear();
     FrameParser parser;
     std::vector<uint8_t> window(static_cast<size_t>(std::min<uint64_t>(kWalkWindow, source_size_)));
     uint64_t window_start = 0;
@@ -113,10 +110,21 @@ Fault BlockIndex::walk() {
             const Fault fault = parser.finish_block(head);
             if (fault != Fault::none) return fault;
             const uint32_t content = parser.block().content_size;
-            blocks_.push_back({block.offset, content_offset, block.stored_size + uint32_t{kBlockPrefixSize}, content});
+            add({block.offset, content_offset, block.stored_size + uint32_t{kBlockPrefixSize}, content});
             content_offset += content;
         }
     }
+}
+
+void BlockIndex::clear() {
+    blocks_.clear();
+    largest_ = 0;
+    cached_ = kNone;
+}
+
+void BlockIndex::add(const IndexedBlock& block) {
+    blocks_.push_back(block);
+    largest_ = std::max<uint64_t>(largest_, uint64_t{block.stored} + block.content);
 }
 
 uint64_t BlockIndex::content_size() const {
@@ -177,9 +185,7 @@ void BlockIndex::decode(Job& job) {
 // holds of the largest block (stored and decoded).
 BlockIndex::Workers& BlockIndex::workers_for(uint64_t blocks) {
     if (threads_ == 0) threads_ = usable_cpus();
-    uint64_t largest = 0;
-    for (const IndexedBlock& block : blocks_) largest = std::max<uint64_t>(largest, uint64_t{block.stored} + block.content);
-    const WorkerPlan wanted = plan_workers(threads_, largest, blocks, ZELTRA_DEFAULT_MEMORY_LIMIT);
+    const WorkerPlan wanted = plan_workers(threads_, largest_, blocks, ZELTRA_DEFAULT_MEMORY_LIMIT);
     if (!workers_ || plan_.threads < wanted.threads || plan_.ring_length < wanted.ring_length) {
         workers_.reset();
         workers_ = std::make_unique<Workers>(wanted.threads, wanted.ring_length, decode);

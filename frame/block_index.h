@@ -59,6 +59,8 @@ private:
     using Workers = OrderedWorkers<Job>;
 
     Fault fetch(uint8_t* dst, size_t size, uint64_t offset) const;
+    void clear();
+    void add(const IndexedBlock& block);
     bool load_table();
     Fault walk();
     Fault fetch_block(Job& job, bool* lies) const;
@@ -70,6 +72,7 @@ private:
     void* opaque_ = nullptr;
     uint64_t source_size_ = 0;
     std::vector<IndexedBlock> blocks_;
+    uint64_t largest_ = 0;  // of the blocks' stored and content bytes
     bool from_table_ = false;
     uint64_t table_size_ = 0;
     uint64_t blocks_decoded_ = 0;
