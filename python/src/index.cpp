@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "frame_errors.h"
 #include "frame_options.h"
@@ -145,6 +145,10 @@ Py_ssize_t read_into(IndexObject* index, void* dst, std::size_t size, std::uint6
     return check_result(result) ? static_cast<Py_ssize_t>(result) : -1;
 }
 
+// What read() takes at first for its bytes: it grows, doubling, as the
+// blocks read prove that the content is there, whatever a table claims.
+constexpr std::size_t kFirstRead = 16u << 20;
+
 PyObject* index_read(PyObject* self, PyObject* args) {
     unsigned long long offset = 0;
     Py_ssize_t size = 0;
@@ -154,16 +158,17 @@ PyObject* index_read(PyObject* self, PyObject* args) {
         return nullptr;
     }
     IndexObject* const index = as_index(self);
-    zeltra_index_info info;
-    zeltra_index_get_info(index->index, &info);
-    // No more room than the content holds from offset.
-    const std::uint64_t left = offset < info.content_size ? info.content_size - offset : 0;
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left, static_cast<std::uint64_t>(size)));
     OutputBytes bytes;
-    if (!bytes.reserve(wanted)) return nullptr;
-    const Py_ssize_t read = read_into(index, bytes.data(), wanted, offset);
-    if (read < 0) return nullptr;
-    return bytes.finish(static_cast<std::size_t>(read));
+    std::size_t done = 0;
+    for (std::size_t capacity = std::min<std::size_t>(static_cast<std::size_t>(size), kFirstRead); done < capacity;
+         capacity = std::min<std::size_t>(static_cast<std::size_t>(size), 2 * capacity)) {
+        if (!bytes.reserve(capacity)) return nullptr;
+        const Py_ssize_t read = read_into(index, bytes.data() + done, capacity - done, offset + done);
+        if (read < 0) return nullptr;
+        done += static_cast<std::size_t>(read);
+        if (done < capacity) break;  // the content's end
+    }
+    return bytes.finish(done);
 }
 
 PyObject* index_readinto(PyObject* self, PyObject* args) {

@@ -540,7 +540,9 @@ export class ZeltraIndex {
     const blocks = this.#blocks;
     end = Math.min(end, blocks.contentSize);
     if (start >= end) return new Uint8Array(0);
-    const out = new Uint8Array(end - start);
+    // The parts of the blocks, joined at the end: memory only for contents
+    // that have decoded, whatever sizes a table claims.
+    const parts = [];
     const last = blocks.find(end - 1);
     for (let first = blocks.find(start); first <= last;) {
       // A run of blocks in one read.
@@ -561,12 +563,11 @@ export class ZeltraIndex {
         }
         this.blocksDecoded++;
         const offset = blocks.contentOffsets[i];
-        const part = content.subarray(Math.max(start, offset) - offset, Math.min(end, offset + content.length) - offset);
-        out.set(part, Math.max(start, offset) - start);
+        parts.push(content.subarray(Math.max(start, offset) - offset, Math.min(end, offset + content.length) - offset));
       }
       first = after;
     }
-    return out;
+    return parts.length === 1 ? parts[0].slice() : concatenate(parts);
   }
 }
 
