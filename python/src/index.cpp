@@ -1,7 +1,5 @@
 #include "index.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 
@@ -33,25 +31,19 @@ std::size_t read_through_methods(void* opaque, void* dst, std::size_t size, std:
     IndexObject* const self = static_cast<IndexObject*>(opaque);
     const PyGILState_STATE gil = PyGILState_Ensure();
     std::size_t done = 0;
-    if (PyErr_Occurred() != nullptr) {
-        PyGILState_Release(gil);
-        return 0;
+    if (PyErr_Occurred() == nullptr) {
+        Py_XDECREF(PyObject_CallMethod(self->file, "seek", "K", static_cast<unsigned long long>(offset)));
     }
-    PyObject* const moved = PyObject_CallMethod(self->file, "seek", "K", static_cast<unsigned long long>(offset));
-    bool failed = moved == nullptr;
-    Py_XDECREF(moved);
-    while (!failed && done < size) {
+    while (PyErr_Occurred() == nullptr && done < size) {
         PyObject* const view = PyMemoryView_FromMemory(static_cast<char*>(dst) + done,
                                                        static_cast<Py_ssize_t>(size - done), PyBUF_WRITE);
         PyObject* const got = view == nullptr ? nullptr : PyObject_CallMethod(self->file, "readinto", "O", view);
+        // A view the method kept must not reach the library's buffer later
+        // (released unless the method raised, which ends the read).
+        if (got != nullptr) Py_XDECREF(PyObject_CallMethod(view, "release", nullptr));
         Py_XDECREF(view);
-        if (got == nullptr) {
-            failed = true;
-            break;
-        }
-        const Py_ssize_t n = got == Py_None ? 0 : PyLong_AsSsize_t(got);
-        Py_DECREF(got);
-        if (n == -1 && PyErr_Occurred()) failed = true;
+        const Py_ssize_t n = got == nullptr || got == Py_None ? 0 : PyLong_AsSsize_t(got);
+        Py_XDECREF(got);
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
