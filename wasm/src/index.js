@@ -378,10 +378,11 @@ async function tableBlocks(source, limit) {
   memory.write(memory.reserve(SEEK_FOOTER_SIZE), footer);
   const start = exports.table_start(memory.base, source.size);
   if (start === 0) return null;
+  // The table's bytes are real bytes of the source: memory for them is proven.
   const table = new Uint8Array(source.size - start);
+  memory.check(table.length, limit, "the seek table");
   table.set(await source.read(start, table.length - SEEK_FOOTER_SIZE));
   table.set(footer, table.length - SEEK_FOOTER_SIZE);
-  // The table's bytes are real bytes of the source: memory for them is proven.
   memory.write(memory.reserve(table.length, limit, "the seek table"), table);
   const count = exports.table_check(memory.base, table.length, start) >>> 0;
   if (count === QUERY_FAULT) return null;
