@@ -306,7 +306,10 @@ ZELTRA_FRAME_API size_t zeltra_index_set_threads(zeltra_index* x, unsigned threa
  * each checked by its own checksum (the frame's XXH64 needs the whole content).
  * Returns the bytes written, fewer than size when the content ends first (0
  * at or past its end), or an error. A block that is not where the table
- * says, or not as it says, makes the index walk the stream and read again. */
+ * says, or not as it says, makes the index walk the stream and read again.
+ * The block that the range ends inside of is kept (one block's content), so
+ * that reads one after another decode each block once; the blocks in
+ * flight hold their stored bytes, two per thread. */
 ZELTRA_FRAME_API size_t zeltra_index_read(zeltra_index* x, void* dst, size_t size, uint64_t offset);
 
 typedef struct zeltra_index_info {
