@@ -40,6 +40,12 @@
 /* The length of a block's header; the stream of words follows it. */
 #define ZELTRA_BLOCK_HEADER_SIZE 10
 
+/* zeltra_train_dictionary: the fewest samples it learns from, the smallest
+ * capacity it fills, and the size the tools ask for when told none. */
+#define ZELTRA_MIN_TRAINING_SAMPLES 2
+#define ZELTRA_MIN_DICTIONARY_CAPACITY 256
+#define ZELTRA_DEFAULT_DICTIONARY_CAPACITY 65536
+
 /* The library's functions are the only symbols a shared build exports. */
 #if defined(__GNUC__)
 #define ZELTRA_API __attribute__((visibility("default")))
@@ -210,6 +216,20 @@ ZELTRA_API uint32_t zeltra_get_needed_buffer_size(uint32_t n);
  * fixed constants of the library; returns info, which must not be null. */
 ZELTRA_API zeltra_library_info* zeltra_get_library_info(zeltra_library_info* info);
 
+/* Trains a dictionary for small inputs like the count samples, which lie
+ * one after another at samples, sample_sizes[i] bytes each: it chooses the
+ * stretches of them that the most samples share, valued by the bits their
+ * matches would save, and writes them to dictionary, at most capacity
+ * bytes, the most valuable last (nearest to the data, where a match costs
+ * least). The same samples and capacity always give the same dictionary.
+ * Returns its size, or 0 for fewer than ZELTRA_MIN_TRAINING_SAMPLES
+ * samples, a capacity below ZELTRA_MIN_DICTIONARY_CAPACITY, samples of 2 GiB
+ * or more in all, samples that share nothing, or memory that cannot be
+ * obtained (from malloc: about 16 bytes per sample byte). */
+ZELTRA_API uint32_t zeltra_train_dictionary(uint8_t* dictionary, uint32_t capacity,
+                                            const uint8_t* samples,
+                                            const uint32_t* sample_sizes, uint32_t count);
+
 /* The library's version, ZELTRA_VERSION_STRING of the build: "5.27.0". */
 ZELTRA_API const char* zeltra_version_string(void);
 
@@ -297,6 +317,12 @@ inline std::uint32_t get_needed_buffer_size(std::uint32_t n) {
 }
 
 inline LibraryInfo* get_library_info(LibraryInfo* info) { return zeltra_get_library_info(info); }
+
+inline std::uint32_t train_dictionary(std::uint8_t* dictionary, std::uint32_t capacity,
+                                      const std::uint8_t* samples,
+                                      const std::uint32_t* sample_sizes, std::uint32_t count) {
+    return zeltra_train_dictionary(dictionary, capacity, samples, sample_sizes, count);
+}
 
 inline const char* version_string() { return zeltra_version_string(); }
 

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Small messages with and without dictionaries: cuts two real files of a
+# Debian system into messages of about 1.5 KB at line ends, trains a 64 KiB
+# dictionary on nine in ten with `zeltra --train` and with `zstd --train`,
+# then compresses each of the other messages on its own and prints the
+# total bytes of every way as a Markdown table:
+#
+#   JSON messages   iso-codes' ISO 639-3 table (Debian package iso-codes)
+#   log chunks      the service log that zeltra_log_sample writes
+#
+# Needs gzip and zstd (Debian package zstd) and a build of the project.
+#   bench/small_messages.sh DIR [BUILD]     (BUILD defaults to build)
+set -euo pipefail
+export LC_ALL=C
+
+usage() {
+  echo "usage: $0 DIR [BUILD]" >&2
+  exit 2
+}
+[ $# -ge 1 ] && [ $# -le 2 ] || usage
+dir=$1
+build=${2:-build}
+zeltra=$build/cli/zeltra
+log_sample=$build/bench/zeltra_log_sample
+json=/usr/share/iso-codes/json/iso_639-3.json
+message_size=1500
+dictionary_size=65536
+for tool in gzip zstd "$zeltra" "$log_sample"; do
+  command -v "$tool" >/dev/null || { echo "$0: $tool not found" >&2; exit 1; }
+done
+[ -f "$json" ] || { echo "$0: $json not found (Debian package iso-codes)" >&2; exit 1; }
+
+# cut_messages NAME < FILE: DIR/NAME/train and DIR/NAME/test, the lines of
+# FILE gathered into messages of at least message_size bytes (the last may be
+# shorter), every tenth into test.
+cut_messages() {
+  rm -rf "${dir:?}/$1"
+  mkdir -p "$dir/$1/train" "$dir/$1/test"
+  awk -v out="$dir/$1" -v size=$message_size '
+    function emit() {
+      n++
+      file = sprintf("%s/%s/%04d", out, n % 10 == 0 ? "test" : "train", n)
+      printf "%s", message > file
+      close(file)
+      message = ""
+    }
+    { message = message $0 "\n"; if (length(message) >= size) emit() }
+    END { if (message != "") emit() }'
+}
+
+# total COMMAND...: the bytes COMMAND writes for each test message, summed.
+total() {
+  local sum=0 file
+  for file in "$messages"/test/*; do
+    sum=$((sum + $("$@" < "$file" | wc -c)))
+  done
+  echo "$sum"
+}
+
+# row LABEL: trains both dictionaries on DIR/LABEL's training messages and
+# prints the table's row for its test messages.
+row() {
+  messages=$dir/$1
+  "$zeltra" -q --train "$messages"/train/* -o "$messages/zeltra.dict" --maxdict=$dictionary_size
+  zstd -q -f --train "$messages"/train/* -o "$messages/zstd.dict" --maxdict=$dictionary_size
+  local test_bytes count
+  test_bytes=$(cat "$messages"/test/* | wc -c)
+  count=$(ls "$messages"/test | wc -l)
+  printf '| %s (%d in %d messages) | %d | %d | %d | %d | %d | %d |\n' "$2" "$test_bytes" "$count" \
+    "$(total gzip -9 -c)" "$(total zstd -19 -q -c)" \
+    "$(total zstd -19 -q -c -D "$messages/zstd.dict")" \
+    "$(total "$zeltra" -12 -q -c)" "$(total "$zeltra" -9 -q -c)" \
+    "$(total "$zeltra" -12 -q -c -D "$messages/zeltra.dict")"
+}
+
+cut_messages json < "$json"
+"$log_sample" "$dir/service.log" >/dev/null
+cut_messages log < "$dir/service.log"
+
+echo "| set (test bytes) | gzip -9 | zstd -19 | zstd -19, 64 KiB dictionary from zstd --train | zeltra -12 | zeltra -9 | zeltra -12, 64 KiB dictionary from zeltra --train |"
+echo "|---|--:|--:|--:|--:|--:|--:|"
+row json "JSON messages"
+row log "log chunks"
