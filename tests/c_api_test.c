@@ -135,6 +135,13 @@ int main(void) {
     CHECK(zeltra_compress_level(input, kSize, by_level, ZELTRA_MIN_LEVEL - 1) == 0);
     CHECK(zeltra_compress_level(input, kSize, by_level, ZELTRA_MAX_LEVEL + 1) == 0);
 
+    /* The input as 12 samples of 1000 bytes trains a dictionary. */
+    uint32_t sample_sizes[12];
+    for (int i = 0; i < 12; ++i) sample_sizes[i] = kSize / 12;
+    const uint32_t trained =
+        zeltra_train_dictionary(by_level, ZELTRA_MIN_DICTIONARY_CAPACITY, input, sample_sizes, 12);
+    CHECK(trained > 0 && trained <= ZELTRA_MIN_DICTIONARY_CAPACITY);
+
     free(by_level);
     free(block);
     free(input);
