@@ -18,20 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
-// Reads to the end: a regular file in one read (one byte more shows the
-// end), a pipe in reads that double.
-Bytes read_whole(InputFile& input) {
-    Bytes content(static_cast<std::size_t>(input.size_left().value_or(1u << 20)) + 1);
-    std::size_t size = 0;
-    for (;;) {
-        size += read_fully(input.descriptor(), content.data() + size, content.size() - size);
-        if (size < content.size()) break;
-        content.resize(content.size() * 2);
-    }
-    content.resize(size);
-    return content;
-}
-
 std::size_t checked(std::size_t code) {
     if (zeltra_is_error(code)) throw std::runtime_error(zeltra_error_string(code));
     return code;

@@ -46,6 +46,18 @@ InputFile::~InputFile() {
     if (!standard_) ::close(descriptor_);
 }
 
+std::vector<std::uint8_t> read_whole(InputFile& input) {
+    std::vector<std::uint8_t> content(static_cast<std::size_t>(input.size_left().value_or(1u << 20)) + 1);
+    std::size_t size = 0;
+    for (;;) {
+        size += read_fully(input.descriptor(), content.data() + size, content.size() - size);
+        if (size < content.size()) break;
+        content.resize(content.size() * 2);
+    }
+    content.resize(size);
+    return content;
+}
+
 std::optional<std::uint64_t> InputFile::size_left() const {
     if (!is_regular()) return std::nullopt;
     const off_t here = ::lseek(descriptor_, 0, SEEK_CUR);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zeltra::cli {
 
@@ -39,5 +40,9 @@ private:
     int descriptor_ = -1;
     struct stat status_ {};
 };
+
+// Reads the rest of input: a regular file in one read (one byte more shows
+// the end), a pipe in reads that double. Throws std::runtime_error.
+std::vector<std::uint8_t> read_whole(InputFile& input);
 
 }  // namespace zeltra::cli

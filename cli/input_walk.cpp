@@ -18,7 +18,8 @@ using Process = std::function<bool(const std::string&)>;
 bool wanted_in_walk(const Options& options, const std::string& name) {
     switch (options.mode) {
     case Mode::compress: return !has_suffix(name, options.suffix);
-    case Mode::benchmark: return true;
+    case Mode::benchmark:
+    case Mode::train: return true;
     default: return has_suffix(name, options.suffix);
     }
 }

@@ -10,6 +10,7 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/signal_cleanup.h"
+#include "cli/train_task.h"
 #include "cli/usage.h"
 
 namespace {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         return kSuccess;
     }
     install_signal_cleanup();
+    if (options->mode == Mode::train) return train_dictionary(*options) ? kSuccess : kInputFailed;
     ListReport listing(options->verbosity >= 2);
     bool all_succeeded =
         for_each_input(*options, [&](const std::string& name) { return process_file(*options, name, listing); });

@@ -10,7 +10,8 @@
 namespace zeltra::cli {
 namespace {
 
-enum LongOnly { kRemove = 256, kProgress, kNoProgress, kLevel, kFast, kBest, kSeekable, kNoSeekable, kRange };
+enum LongOnly { kRemove = 256, kProgress, kNoProgress, kLevel, kFast, kBest, kSeekable, kNoSeekable, kRange,
+               kTrain, kMaxDictionary };
 
 const option kLongOptions[] = {
     {"compress", no_argument, nullptr, 'z'},       {"decompress", no_argument, nullptr, 'd'},
@@ -26,6 +27,7 @@ const option kLongOptions[] = {
     {"no-progress", no_argument, nullptr, kNoProgress}, {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},        {"seekable", no_argument, nullptr, kSeekable},
     {"no-seekable", no_argument, nullptr, kNoSeekable}, {"range", required_argument, nullptr, kRange},
+    {"train", no_argument, nullptr, kTrain},       {"maxdict", required_argument, nullptr, kMaxDictionary},
     {nullptr, 0, nullptr, 0}};
 
 // '+' stops at the first operand, which the loop below takes itself: getopt
@@ -131,6 +133,12 @@ std::optional<std::uint32_t> parse_block_size(const std::string& text) {
 
 std::optional<std::uint64_t> parse_memory_size(const std::string& text) { return parse_size(text, "KMG"); }
 
+std::optional<std::uint32_t> parse_dictionary_size(const std::string& text) {
+    const std::optional<std::uint64_t> value = parse_size(text, "KM");
+    if (!value || *value < ZELTRA_MIN_DICTIONARY_CAPACITY || *value > kMaxDictionarySize) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
+}
+
 std::optional<Options> parse_command_line(int argc, char** argv) {
     Options options;
     if (argc > 0 && invoked_as_unzeltra(argv[0])) options.mode = Mode::decompress;
@@ -141,6 +149,7 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
     std::optional<int> first_benchmark_level;
     std::optional<int> last_benchmark_level;
     bool benchmark_time_given = false;
+    bool max_dictionary_given = false;
     for (;;) {
         const int index_before = optind;
         const int c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
@@ -237,6 +246,16 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
                        std::nullopt;
             }
             break;
+        case kTrain: options.mode = Mode::train; break;
+        case kMaxDictionary: {
+            const std::optional<std::uint32_t> size = parse_dictionary_size(optarg);
+            if (!size) {
+                return report(std::string("invalid dictionary size '") + optarg + "' (256 to 256M)"), std::nullopt;
+            }
+            options.max_dictionary = *size;
+            max_dictionary_given = true;
+            break;
+        }
         case 'q': options.verbosity = 0; break;
         case 'v': options.verbosity = 2; break;
         case kProgress: options.progress = Progress::on; break;
@@ -246,10 +265,18 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
         default: return report(refusal(c, argv[index_before])), std::nullopt;
         }
     }
+    if (options.mode == Mode::train) {
+        if (options.files.empty()) return report("--train needs sample files"), std::nullopt;
+        if (!options.output || options.to_stdout) return report("--train writes its dictionary to -o DICT"), std::nullopt;
+    } else if (max_dictionary_given) {
+        return report("--maxdict goes with --train"), std::nullopt;
+    }
     if (options.files.empty()) options.files.emplace_back("-");
-    if (options.output && options.files.size() > 1) return report("--output takes a single input"), std::nullopt;
+    if (options.output && options.files.size() > 1 && options.mode != Mode::train) {
+        return report("--output takes a single input"), std::nullopt;
+    }
     if (options.output && options.to_stdout) return report("--output and --stdout exclude each other"), std::nullopt;
-    if (options.output && options.recursive) return report("--output and --recursive exclude each other"), std::nullopt;
+    if (options.output && options.recursive && options.mode != Mode::train) return report("--output and --recursive exclude each other"), std::nullopt;
     if (options.range && options.mode != Mode::decompress) return report("--range goes with -d"), std::nullopt;
     if (options.range && options.files.size() > 1) return report("--range takes a single input"), std::nullopt;
     if (options.mode != Mode::benchmark && (last_benchmark_level || benchmark_time_given)) {

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "codec/zeltra.h"
 #include "frame/frame_format.h"
 #include "frame/levels.h"
 
 namespace zeltra::cli {
 
-enum class Mode { compress, decompress, test, list, benchmark };
+enum class Mode { compress, decompress, test, list, benchmark, train };
 
 inline constexpr std::uint64_t kDefaultMemoryLimit = std::uint64_t{1} << 30;
 enum class Progress { automatic, on, off };
@@ -47,6 +48,7 @@ struct Options {
     bool seekable = false;  // compressing: a seek table at the end
     std::optional<ByteRange> range;
     BenchmarkRange benchmark;
+    std::uint32_t max_dictionary = ZELTRA_DEFAULT_DICTIONARY_CAPACITY;  // --train
     int verbosity = 1;  // 0 quiet, 1 normal, 2 verbose
     Progress progress = Progress::automatic;
     bool help = false;
@@ -64,5 +66,12 @@ std::optional<std::uint32_t> parse_block_size(const std::string& text);
 // Parses a memory size: a number of bytes with an optional K, M or G suffix
 // (powers of 1024).
 std::optional<std::uint64_t> parse_memory_size(const std::string& text);
+
+// The largest dictionary --maxdict asks for.
+inline constexpr std::uint32_t kMaxDictionarySize = std::uint32_t{256} << 20;
+
+// Parses --maxdict: a number of bytes with an optional K or M suffix,
+// ZELTRA_MIN_DICTIONARY_CAPACITY to kMaxDictionarySize.
+std::optional<std::uint32_t> parse_dictionary_size(const std::string& text);
 
 }  // namespace zeltra::cli
