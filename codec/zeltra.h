@@ -225,7 +225,7 @@ ZELTRA_API zeltra_library_info* zeltra_get_library_info(zeltra_library_info* inf
  * Returns its size, or 0 for fewer than ZELTRA_MIN_TRAINING_SAMPLES
  * samples, a capacity below ZELTRA_MIN_DICTIONARY_CAPACITY, samples of 2 GiB
  * or more in all, samples that share nothing, or memory that cannot be
- * obtained (from malloc and free: at most 58 bytes per sample byte, 10 per
+ * obtained (from malloc and free: at most 57 bytes per sample byte, 22 per
  * byte of capacity and 1.5 MiB). */
 ZELTRA_API uint32_t zeltra_train_dictionary(uint8_t* dictionary, uint32_t capacity,
                                             const uint8_t* samples,

@@ -47,11 +47,11 @@ CodedSizeEstimate::CodedSizeEstimate(encode::WorkMemory& memory,
       chain_(memory.take<std::uint32_t>(capacity_)),
       window_(memory.take<std::uint8_t>(capacity_)) {}
 
-std::uint64_t CodedSizeEstimate::bits(const std::uint8_t* dictionary,
-                                      std::uint32_t dictionary_size, const SampleSet& samples) {
-    std::memcpy(window_, dictionary, dictionary_size);
+std::uint64_t CodedSizeEstimate::bits(const DictionaryView& dictionary,
+                                      const SampleSet& samples, std::uint32_t stride) {
+    std::memcpy(window_, dictionary.bytes, dictionary.size);
     std::memset(dictionary_head_, 0, sizeof(std::uint32_t) << kKeyBits);
-    for (std::uint32_t i = 0; i + kKeyLength <= dictionary_size; ++i) {
+    for (std::uint32_t i = 0; i + kKeyLength <= dictionary.size; ++i) {
         const std::uint32_t key = key_at(window_ + i);
         chain_[i] = dictionary_head_[key];
         dictionary_head_[key] = i + 1;
@@ -59,17 +59,23 @@ std::uint64_t CodedSizeEstimate::bits(const std::uint8_t* dictionary,
     std::uint64_t total = 0;
     const std::uint8_t* sample = samples.bytes;
     for (std::uint32_t s = 0; s < samples.count; ++s) {
-        std::memcpy(window_ + dictionary_size, sample, samples.sizes[s]);
-        sample += samples.sizes[s];
-        std::memcpy(head_, dictionary_head_, sizeof(std::uint32_t) << kKeyBits);
-        total += sample_bits(dictionary_size, dictionary_size + samples.sizes[s]);
+        const std::uint32_t size = samples.sizes[s];
+        if (s % stride == 0) {
+            std::memcpy(window_ + dictionary.size, sample, size);
+            std::memcpy(head_, dictionary_head_, sizeof(std::uint32_t) << kKeyBits);
+            total += sample_bits(dictionary, s, dictionary.size + size);
+        }
+        sample += size;
     }
     return total;
 }
 
-// Codes the window's bytes from start to end greedily: at each position the
-// copy that saves the most bits against Literals, else the one-byte token.
-std::uint64_t CodedSizeEstimate::sample_bits(std::uint32_t start, std::uint32_t end) {
+// Codes the window's bytes from the dictionary's end to end greedily: at
+// each position the copy that saves the most bits against Literals, else
+// the one-byte token.
+std::uint64_t CodedSizeEstimate::sample_bits(const DictionaryView& dictionary,
+                                             std::uint32_t sample, std::uint32_t end) {
+    const std::uint32_t start = dictionary.size;
     std::uint64_t total = 0;
     std::uint32_t last_offset = format::kInitialLastOffset;
     std::uint32_t indexed = start;  // positions below are in the chains
@@ -85,6 +91,7 @@ std::uint64_t CodedSizeEstimate::sample_bits(std::uint32_t start, std::uint32_t 
         std::uint32_t best_length = 0;
         std::uint32_t best_offset = 0;
         const auto consider = [&](std::uint32_t from) {
+            if (from < start && dictionary.source[from] == sample) return;
             std::uint32_t length = 0;
             std::uint32_t literals = 0;
             while (position + length < end && window_[from + length] == window_[position + length]) {
@@ -110,6 +117,10 @@ std::uint64_t CodedSizeEstimate::sample_bits(std::uint32_t start, std::uint32_t 
             }
         }
         if (best_length != 0) {
+            const std::uint32_t from = position - best_offset;
+            if (from < start && dictionary.saved != nullptr) {
+                dictionary.saved[from] += static_cast<std::uint64_t>(best_gain);
+            }
             total += best_bits;
             last_offset = best_offset;
             position += best_length;

@@ -10,6 +10,18 @@
 
 namespace zeltra::dictionary {
 
+// A dictionary as the estimate reads it.
+struct DictionaryView {
+    const std::uint8_t* bytes;
+    std::uint32_t size;
+    // Per byte, the sample it was taken from: a sample is coded without the
+    // bytes taken from itself, as a sample to come would be.
+    const std::uint32_t* source;
+    // Per byte, where the bits that the matches starting there saved are
+    // added up; null when they are not wanted.
+    std::uint64_t* saved;
+};
+
 class CodedSizeEstimate {
 public:
     // Lays out the tables for dictionaries of up to dictionary_capacity bytes
@@ -18,12 +30,14 @@ public:
     CodedSizeEstimate(encode::WorkMemory& memory, std::uint32_t dictionary_capacity,
                       std::uint32_t largest_sample);
 
-    // The estimated bits of all samples, each coded after the dictionary.
-    std::uint64_t bits(const std::uint8_t* dictionary, std::uint32_t dictionary_size,
-                       const SampleSet& samples);
+    // The estimated bits of every stride-th sample (the first, then every
+    // stride-th after it), each coded after the dictionary.
+    std::uint64_t bits(const DictionaryView& dictionary, const SampleSet& samples,
+                       std::uint32_t stride);
 
 private:
-    std::uint64_t sample_bits(std::uint32_t dictionary_size, std::uint32_t end);
+    std::uint64_t sample_bits(const DictionaryView& dictionary, std::uint32_t sample,
+                              std::uint32_t end);
 
     std::uint32_t capacity_;
     std::uint32_t* head_;             // per 4-byte key, the newest position + 1

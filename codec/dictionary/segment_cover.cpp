@@ -22,7 +22,7 @@ Segment best_segment(const std::uint32_t* keys, const std::uint32_t* frequency,
                      std::uint32_t* active, const CoverParameters& parameters,
                      std::uint32_t begin, std::uint32_t end) {
     const std::uint32_t window = parameters.segment_size - parameters.dmer_size + 1;
-    Segment best{begin, begin, 0};
+    Segment best{begin, begin, 0, 0};
     std::uint64_t score = 0;
     std::uint32_t first = begin;
     for (std::uint32_t last = begin; last < end; ++last) {
@@ -32,7 +32,7 @@ Segment best_segment(const std::uint32_t* keys, const std::uint32_t* frequency,
             const std::uint32_t leaving = keys[first++];
             if (leaving != kNoKey && --active[leaving] == 0) score -= frequency[leaving];
         }
-        if (score > best.score) best = Segment{first, last + 1, score};
+        if (score > best.score) best = Segment{first, last + 1, 0, score};
     }
     for (std::uint32_t i = first; i < end; ++i) {
         if (keys[i] != kNoKey) --active[keys[i]];
@@ -80,13 +80,15 @@ std::uint32_t select_segments(const SampleSet& samples, const std::uint32_t* key
         segment.end = std::min(segment.end - 1 + parameters.dmer_size, samples.total);
         segment.end = std::min(segment.end, segment.begin + (capacity - used));
         used += segment.end - segment.begin;
+        segment.sample = samples.sample_at(segment.begin);
         segments[count++] = segment;
     }
     return count;
 }
 
 std::uint32_t assemble_dictionary(const SampleSet& samples, Segment* segments,
-                                  std::uint32_t segment_count, std::uint8_t* dictionary) {
+                                  std::uint32_t segment_count, std::uint8_t* dictionary,
+                                  std::uint32_t* source) {
     // Lowest score first; of equal scores, the earlier in the samples. No two
     // segments begin at the same position.
     std::sort(segments, segments + segment_count, [](const Segment& a, const Segment& b) {
@@ -96,6 +98,12 @@ std::uint32_t assemble_dictionary(const SampleSet& samples, Segment* segments,
     for (std::uint32_t i = 0; i < segment_count; ++i) {
         const std::uint32_t length = segments[i].end - segments[i].begin;
         std::memcpy(dictionary + size, samples.bytes + segments[i].begin, length);
+        // A segment may run on into the samples after its first.
+        std::uint32_t sample = segments[i].sample;
+        for (std::uint32_t at = segments[i].begin; at < segments[i].end; ++at) {
+            while (at >= samples.starts[sample + 1]) ++sample;
+            source[size + at - segments[i].begin] = sample;
+        }
         size += length;
     }
     return size;

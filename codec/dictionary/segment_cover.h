@@ -17,7 +17,10 @@ struct CoverParameters {
 struct Segment {
     std::uint32_t begin;  // bytes [begin, end) of the samples
     std::uint32_t end;
-    std::uint64_t score;  // the frequencies of the d-mers it was the first to take
+    std::uint32_t sample;  // the sample that holds begin
+    // What it is worth: first the frequencies of the d-mers it was the first
+    // to take, then the bits its bytes saved (order_by_savings).
+    std::uint64_t score;
 };
 
 // The most segments select_segments chooses for a dictionary of capacity
@@ -36,9 +39,10 @@ std::uint32_t select_segments(const SampleSet& samples, const std::uint32_t* key
                               Segment* segments);
 
 // Writes the segments into dictionary, the best scored last (nearest to the
-// data, where offsets are cheapest), and returns its size: their lengths
-// summed.
+// data, where offsets are cheapest), and beside each byte its sample into
+// source; returns the dictionary's size: their lengths summed.
 std::uint32_t assemble_dictionary(const SampleSet& samples, Segment* segments,
-                                  std::uint32_t segment_count, std::uint8_t* dictionary);
+                                  std::uint32_t segment_count, std::uint8_t* dictionary,
+                                  std::uint32_t* source);
 
 }  // namespace zeltra::dictionary

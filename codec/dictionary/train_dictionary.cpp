@@ -1,7 +1,10 @@
 // zeltra_train_dictionary: a dictionary made of the segments the samples
-// share most. Several segment and d-mer sizes are tried; the winner is the
-// one whose dictionary codes the samples set aside in the fewest bits, and
-// it is then trained again on every sample.
+// share most. For each of several segment and d-mer sizes the segments are
+// chosen by the samples' shared d-mers, then ordered by the bits their bytes
+// save when the samples are coded with them, each sample without the bytes
+// taken from itself; the dictionary that codes the samples in the fewest
+// bits wins.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,142 +22,115 @@ namespace {
 constexpr CoverParameters kCandidates[] = {
     {256, 6}, {512, 6}, {1024, 6}, {2048, 6}, {256, 8}, {512, 8}, {1024, 8}, {2048, 8},
 };
-// With this many samples or more, every kHoldOutEvery-th one judges the
-// candidates instead of training them.
-constexpr std::uint32_t kHoldOutMinimum = 16;
-constexpr std::uint32_t kHoldOutEvery = 8;
+// The estimates code about this many samples, spread over all of them.
+constexpr std::uint32_t kJudgedSamples = 256;
 constexpr std::uint32_t kLargestTotal = 0x7FFFFFFF;
-
-bool held_out(std::uint32_t sample) { return sample % kHoldOutEvery == kHoldOutEvery - 1; }
 
 // Everything a training takes, in one block from malloc.
 struct TrainerMemory {
     TrainerMemory(void* memory, const SampleSet& samples, std::uint32_t capacity)
         : layout(memory),
           key_bits(key_bits_for(samples.total)),
-          sample_bytes(layout.take<std::uint8_t>(samples.total)),
-          sample_sizes(layout.take<std::uint32_t>(samples.count)),
+          starts(layout.take<std::uint32_t>(std::uint64_t{samples.count} + 1)),
           keys(layout.take<std::uint32_t>(samples.total)),
           shared(layout.take<std::uint32_t>(std::uint64_t{1} << key_bits)),
           frequency(layout.take<std::uint32_t>(std::uint64_t{1} << key_bits)),
           active(layout.take<std::uint32_t>(std::uint64_t{1} << key_bits)),
           segments(layout.take<Segment>(segment_limit(capacity))),
           candidate(layout.take<std::uint8_t>(capacity)),
+          source(layout.take<std::uint32_t>(capacity)),
+          saved(layout.take<std::uint64_t>(capacity)),
           estimate(layout, capacity, samples.largest) {}
 
     encode::WorkMemory layout;
     std::uint32_t key_bits;
-    std::uint8_t* sample_bytes;  // the training samples, then those set aside
-    std::uint32_t* sample_sizes;
+    std::uint32_t* starts;
     std::uint32_t* keys;
     std::uint32_t* shared;     // count_shared_keys' frequencies
     std::uint32_t* frequency;  // a copy of them, which select_segments consumes
     std::uint32_t* active;
     Segment* segments;
-    std::uint8_t* candidate;
+    std::uint8_t* candidate;  // the dictionary being judged
+    std::uint32_t* source;    // the sample of each of its bytes
+    std::uint64_t* saved;     // the bits its bytes saved
     CodedSizeEstimate estimate;
 };
 
-// Samples copied one after another into memory of the trainer's.
-struct SampleSink {
-    SampleSink(std::uint8_t* bytes, std::uint32_t* sizes)
-        : bytes_(bytes), sizes_(sizes), set{bytes, sizes, 0, 0, 0} {}
-
-    void add(const std::uint8_t* sample, std::uint32_t size) {
-        std::memcpy(bytes_ + set.total, sample, size);
-        sizes_[set.count++] = size;
-        set.total += size;
-        if (size > set.largest) set.largest = size;
+// Gives each segment the bits that the matches starting in it saved, and
+// puts the dictionary together again in that order. Returns its size.
+std::uint32_t order_by_savings(const SampleSet& samples, Segment* segments,
+                               std::uint32_t segment_count, std::uint32_t size,
+                               std::uint32_t stride, TrainerMemory& memory) {
+    std::memset(memory.saved, 0, sizeof(std::uint64_t) * size);
+    memory.estimate.bits(DictionaryView{memory.candidate, size, memory.source, memory.saved},
+                         samples, stride);
+    std::uint32_t at = 0;
+    for (std::uint32_t i = 0; i < segment_count; ++i) {
+        const std::uint32_t end = at + segments[i].end - segments[i].begin;
+        std::uint64_t saved = 0;
+        for (; at < end; ++at) saved += memory.saved[at];
+        segments[i].score = saved;
     }
-
-    std::uint8_t* bytes_;
-    std::uint32_t* sizes_;
-    SampleSet set;
-};
-
-// Sorts the samples into those that train (first) and those set aside.
-void split_samples(const SampleSet& samples, TrainerMemory& memory, SampleSet& training,
-                   SampleSet& judging) {
-    std::uint32_t training_count = 0;
-    std::uint32_t training_total = 0;
-    for (std::uint32_t s = 0; s < samples.count; ++s) {
-        if (held_out(s)) continue;
-        ++training_count;
-        training_total += samples.sizes[s];
-    }
-    SampleSink train_sink(memory.sample_bytes, memory.sample_sizes);
-    SampleSink judge_sink(memory.sample_bytes + training_total,
-                          memory.sample_sizes + training_count);
-    const std::uint8_t* sample = samples.bytes;
-    for (std::uint32_t s = 0; s < samples.count; ++s) {
-        (held_out(s) ? judge_sink : train_sink).add(sample, samples.sizes[s]);
-        sample += samples.sizes[s];
-    }
-    training = train_sink.set;
-    judging = judge_sink.set;
+    return assemble_dictionary(samples, segments, segment_count, memory.candidate, memory.source);
 }
 
-// Hashes the samples' d-mers and counts the samples that share each.
-void count_dmers(const SampleSet& samples, std::uint32_t dmer_size, TrainerMemory& memory) {
-    hash_positions(samples, dmer_size, memory.key_bits, memory.keys);
-    count_shared_keys(samples, memory.keys, memory.key_bits, memory.shared, memory.frequency);
-}
-
-// The dictionary of one candidate, trained on samples whose d-mers
-// count_dmers has counted; its size.
+// The dictionary of one candidate in memory.candidate, from samples whose
+// d-mers memory.shared counts; returns its size.
 std::uint32_t train(const SampleSet& samples, const CoverParameters& parameters,
-                    std::uint32_t capacity, TrainerMemory& memory, std::uint8_t* dictionary) {
+                    std::uint32_t capacity, std::uint32_t stride, TrainerMemory& memory) {
     const std::uint64_t slots = std::uint64_t{1} << memory.key_bits;
     std::memcpy(memory.frequency, memory.shared, sizeof(std::uint32_t) * slots);
     std::memset(memory.active, 0, sizeof(std::uint32_t) * slots);
     const std::uint32_t count = select_segments(samples, memory.keys, memory.frequency,
                                                 memory.active, parameters, capacity,
                                                 memory.segments);
-    return assemble_dictionary(samples, memory.segments, count, dictionary);
+    const std::uint32_t size = assemble_dictionary(samples, memory.segments, count,
+                                                   memory.candidate, memory.source);
+    return order_by_savings(samples, memory.segments, count, size, stride, memory);
 }
 
-// The candidate whose dictionary codes the judging samples in the fewest
-// bits; the first of equals.
-CoverParameters best_parameters(const SampleSet& training, const SampleSet& judging,
-                                std::uint32_t capacity, TrainerMemory& memory) {
-    CoverParameters best = kCandidates[0];
+// Trains every candidate and keeps in dictionary the one that codes the
+// samples in the fewest bits, the first of equals; returns its size.
+std::uint32_t train_best(std::uint8_t* dictionary, std::uint32_t capacity,
+                         const SampleSet& samples, TrainerMemory& memory) {
+    const std::uint32_t stride = std::max(1u, samples.count / kJudgedSamples);
     std::uint64_t best_bits = ~std::uint64_t{0};
+    std::uint32_t best_size = 0;
     std::uint32_t counted_dmer_size = 0;
     for (const CoverParameters& parameters : kCandidates) {
         if (parameters.segment_size > capacity) continue;
         if (parameters.dmer_size != counted_dmer_size) {
-            count_dmers(training, parameters.dmer_size, memory);
+            hash_positions(samples, parameters.dmer_size, memory.key_bits, memory.keys);
+            count_shared_keys(samples, memory.keys, memory.key_bits, memory.shared,
+                              memory.frequency);
             counted_dmer_size = parameters.dmer_size;
         }
-        const std::uint32_t size = train(training, parameters, capacity, memory, memory.candidate);
-        const std::uint64_t bits = memory.estimate.bits(memory.candidate, size, judging);
+        const std::uint32_t size = train(samples, parameters, capacity, stride, memory);
+        if (size == 0) continue;
+        const std::uint64_t bits = memory.estimate.bits(
+            DictionaryView{memory.candidate, size, memory.source, nullptr}, samples, stride);
         if (bits < best_bits) {
             best_bits = bits;
-            best = parameters;
+            best_size = size;
+            std::memcpy(dictionary, memory.candidate, size);
         }
     }
-    return best;
+    return best_size;
 }
 
 std::uint32_t train_dictionary(std::uint8_t* dictionary, std::uint32_t capacity,
-                               const SampleSet& samples) {
+                               SampleSet samples) {
     const std::uint64_t needed = TrainerMemory(nullptr, samples, capacity).layout.used();
     if (needed > SIZE_MAX) return 0;
     void* block = std::malloc(static_cast<std::size_t>(needed));
     if (block == nullptr) return 0;
     TrainerMemory memory(block, samples, capacity);
-
-    SampleSet training{};
-    SampleSet judging{};
-    CoverParameters parameters{};
-    if (samples.count >= kHoldOutMinimum) {
-        split_samples(samples, memory, training, judging);
-        parameters = best_parameters(training, judging, capacity, memory);
-    } else {
-        parameters = best_parameters(samples, samples, capacity, memory);
+    memory.starts[0] = 0;
+    for (std::uint32_t s = 0; s < samples.count; ++s) {
+        memory.starts[s + 1] = memory.starts[s] + samples.sizes[s];
     }
-    count_dmers(samples, parameters.dmer_size, memory);
-    const std::uint32_t size = train(samples, parameters, capacity, memory, dictionary);
+    samples.starts = memory.starts;
+    const std::uint32_t size = train_best(dictionary, capacity, samples, memory);
     std::free(block);
     return size;
 }
@@ -172,7 +148,7 @@ extern "C" ZELTRA_API std::uint32_t zeltra_train_dictionary(std::uint8_t* dictio
         capacity < ZELTRA_MIN_DICTIONARY_CAPACITY) {
         return 0;
     }
-    zeltra::dictionary::SampleSet set{samples, sample_sizes, count, 0, 0};
+    zeltra::dictionary::SampleSet set{samples, sample_sizes, nullptr, count, 0, 0};
     for (std::uint32_t s = 0; s < count; ++s) {
         if (sample_sizes[s] > zeltra::dictionary::kLargestTotal - set.total) return 0;
         set.total += sample_sizes[s];
