@@ -10,6 +10,7 @@
 #include "frame_queries.h"
 #include "index.h"
 #include "python_api.h"
+#include "train_function.h"
 
 namespace zeltra::python {
 namespace {
@@ -43,7 +44,7 @@ PyMODINIT_FUNC PyInit__zeltra() {
     if (PyModule_AddStringConstant(module, "__version__", ZELTRA_VERSION_STRING) != 0 ||
         !add_error_class(module) || !add_block_functions(module) || !add_frame_functions(module) ||
         !add_compressor_type(module) || !add_decompressor_type(module) || !add_context_type(module) ||
-        !add_frame_queries(module) || !add_index_type(module)) {
+        !add_frame_queries(module) || !add_index_type(module) || !add_train_function(module)) {
         Py_DECREF(module);
         return nullptr;
     }

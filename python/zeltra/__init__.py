@@ -8,6 +8,7 @@ The module has the shape of the standard library's gzip, bz2 and lzma:
   ZeltraDecompressor;
 - queries without decoding: frame_info(), content_size();
 - skippable_frame(), for data that readers pass over;
+- train_dictionary(), a dictionary for small data, from samples of it;
 - open() and ZeltraFile, a file object over a .zlt file or stream, whose
   seeks on regular files read only the blocks they need;
 - read_range() and ZeltraIndex, for ranges of a .zlt file's content;
@@ -43,6 +44,7 @@ from zeltra._zeltra import (
     inplace_margin,
     library_version,
     skippable_frame,
+    train_dictionary,
 )
 
 __all__ = [
@@ -68,4 +70,5 @@ __all__ = [
     "open",
     "read_range",
     "skippable_frame",
+    "train_dictionary",
 ]
