@@ -31,6 +31,22 @@ export function compress(data: Bytes, options?: CompressOptions): Uint8Array;
  */
 export function compressBlock(data: Bytes, options?: CompressOptions): Uint8Array;
 
+export interface TrainOptions {
+  /** The dictionary's largest size, 256 to 268435456; 65536 by default. */
+  maxSize?: number;
+}
+
+/**
+ * Trains a dictionary for small data (records, messages, log chunks of a
+ * few KB) on samples of it, one per array element: the stretches that the
+ * most samples share, the most valuable last; the bytes the native
+ * library's trainer (and `zeltra --train`) make, the same for the same
+ * samples. It may be shorter than maxSize when the samples share less.
+ * Throws a RangeError for fewer than 2 samples or a bad maxSize, and a
+ * ZeltraError when the samples share nothing.
+ */
+export function trainDictionary(samples: Bytes[], options?: TrainOptions): Uint8Array;
+
 /**
  * Compresses content given in pieces into a .zlt stream: the bytes the
  * zeltra tool writes from a pipe (frames without the content size), whatever

@@ -85,6 +85,33 @@ export function compressBlock(data, options) {
   });
 }
 
+const MIN_DICTIONARY_SIZE = 256;
+const MAX_DICTIONARY_SIZE = 1 << 28;
+const DEFAULT_DICTIONARY_SIZE = 1 << 16;
+
+// A dictionary for small data like the samples (an array of Bytes, one
+// sample each), as the native library's trainer makes it: at most maxSize
+// bytes, the same for the same samples.
+export function trainDictionary(samples, options) {
+  if (!Array.isArray(samples)) throw new TypeError("samples must be an array of ArrayBuffers or views");
+  const parts = samples.map((sample, i) => toBytes(sample, `samples[${i}]`));
+  const maxSize = options?.maxSize ?? DEFAULT_DICTIONARY_SIZE;
+  if (!Number.isInteger(maxSize) || maxSize < MIN_DICTIONARY_SIZE || maxSize > MAX_DICTIONARY_SIZE) {
+    throw new RangeError(`maxSize must be an integer from 256 to 268435456, not ${maxSize}`);
+  }
+  if (parts.length < 2) throw new RangeError(`training needs at least 2 samples, not ${parts.length}`);
+  // The sizes first, where the allocation's alignment suits 32-bit numbers.
+  const sizes = new Uint8Array(Uint32Array.from(parts, (part) => part.length).buffer);
+  const wasm = compressor.get();
+  return withBuffers(wasm, [sizes, ...parts], maxSize, (sizesAt, ...rest) => {
+    const output = rest.pop();
+    const samplesAt = rest.length > 0 ? rest[0] : output;
+    const size = wasm.exports.zeltra_train_dictionary(output, maxSize, samplesAt, sizesAt, parts.length) >>> 0;
+    if (size === 0) throw fault("invalid_argument", "cannot train a dictionary: the samples share nothing (or memory ran out)");
+    return wasm.memory.read(output, size);
+  });
+}
+
 // frame_step's flags.
 const START_FRAME = 1;
 const END_FRAME = 2;

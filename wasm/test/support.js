@@ -106,6 +106,20 @@ export function nativeFileFrame(data, ...args) {
   });
 }
 
+// The dictionary `zeltra --train` makes of the samples, one file each, with
+// its extra arguments.
+export function nativeDictionary(samples, ...args) {
+  return inTemporaryFolder((folder) => {
+    const files = samples.map((sample, i) => {
+      const name = join(folder, `sample${String(i).padStart(4, "0")}`);
+      writeFileSync(name, sample);
+      return name;
+    });
+    execFileSync(tool, ["--train", ...files, "-o", join(folder, "dict"), ...args]);
+    return new Uint8Array(readFileSync(join(folder, "dict")));
+  });
+}
+
 // What the zeltra tool makes of a .zlt stream: its content, or null when it
 // refuses the stream.
 export function nativeDecompress(zlt) {

@@ -2,4 +2,4 @@
 // package's main module.
 import zeltra from "./compress.js";
 
-export const { init, compress, compressBlock, Compressor, CompressStream } = zeltra;
+export const { init, compress, compressBlock, trainDictionary, Compressor, CompressStream } = zeltra;

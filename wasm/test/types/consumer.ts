@@ -5,7 +5,8 @@ import {
   init, openIndex, readRange, type DecompressOptions, type FrameInfo, type RangeOptions, type ZeltraErrorCode,
 } from "zeltra-wasm";
 import {
-  CompressStream, Compressor, compress, compressBlock, init as initCompress, type CompressOptions,
+  CompressStream, Compressor, compress, compressBlock, init as initCompress, trainDictionary, type CompressOptions,
+  type TrainOptions,
 } from "zeltra-wasm/compress";
 
 await Promise.all([init(), initCompress()]);
@@ -17,6 +18,8 @@ const block: Uint8Array = compressBlock(data.buffer);
 const size: number = blockUncompressedSize(new DataView(block.buffer));
 const back: Uint8Array = decompress(frame.buffer, limit);
 const same: Uint8Array = decompressBlock(block, limit);
+const training: TrainOptions = { maxSize: 4096 };
+const dictionary: Uint8Array = trainDictionary([data, data.buffer, new DataView(frame.buffer)], training);
 
 const compressor = new Compressor(options);
 const pieces: Uint8Array[] = [compressor.push(data), compressor.flush(), compressor.push(data.buffer), compressor.end()];
@@ -54,7 +57,7 @@ try {
 } catch (error) {
   if (error instanceof ZeltraError) {
     const code: ZeltraErrorCode = error.code;
-    console.log(error.name satisfies "ZeltraError", error.message, code, size, back, same, stream, stored, total);
+    console.log(error.name satisfies "ZeltraError", error.message, code, size, back, same, dictionary, stream, stored, total);
   }
 }
 
