@@ -54,11 +54,14 @@ std::vector<std::uint8_t> train(const Messages& samples, std::uint32_t capacity)
     return dictionary;
 }
 
-std::uint32_t block_size(const std::vector<std::uint8_t>& input) {
+// The level 12 block of message, with the dictionary when there is one.
+std::uint32_t block_size(const std::string& message, const std::vector<std::uint8_t>& dictionary) {
     std::vector<std::uint8_t> block(zeltra_get_needed_buffer_size(
-        static_cast<std::uint32_t>(input.size())));
-    return zeltra_compress_level(input.data(), static_cast<std::uint32_t>(input.size()),
-                                 block.data(), 12);
+        static_cast<std::uint32_t>(message.size())));
+    return zeltra_compress_level_dict(reinterpret_cast<const std::uint8_t*>(message.data()),
+                                      static_cast<std::uint32_t>(message.size()), block.data(), 12,
+                                      dictionary.data(),
+                                      static_cast<std::uint32_t>(dictionary.size()));
 }
 
 TEST(TrainDictionary, SameSamplesSameDictionaryWithinCapacity) {
@@ -93,23 +96,18 @@ TEST(TrainDictionary, WhatEverySampleHoldsComesLast) {
     }
 }
 
-// Each test message compressed on its own, with the dictionary standing
-// before it as a block's matches see it: its size is what the dictionary
-// adds to a block of the dictionary alone.
+// Messages the trainer never saw, each compressed on its own.
 TEST(TrainDictionary, MakesSmallMessagesSmaller) {
     const Messages samples = record_messages(300, 11);
     const std::vector<std::uint8_t> dictionary = train(samples, 16384);
     ASSERT_GT(dictionary.size(), 0u);
-    const std::uint32_t dictionary_alone = block_size(dictionary);
     std::uint32_t state = 99;
     std::uint64_t without = 0;
     std::uint64_t with = 0;
     for (int i = 0; i < 20; ++i) {
         const std::string message = record(state);
-        without += block_size(std::vector<std::uint8_t>(message.begin(), message.end()));
-        std::vector<std::uint8_t> after = dictionary;
-        after.insert(after.end(), message.begin(), message.end());
-        with += block_size(after) - dictionary_alone;
+        without += block_size(message, {});
+        with += block_size(message, dictionary);
     }
     EXPECT_LT(with * 10, without * 7) << with << " with, " << without << " without";
 }
