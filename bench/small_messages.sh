@@ -57,27 +57,44 @@ total() {
   echo "$sum"
 }
 
-# row LABEL: trains both dictionaries on DIR/LABEL's training messages and
-# prints the table's row for its test messages.
+# grouped N: N with commas between groups of three digits.
+grouped() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+
+# ratio A B: A / B with two decimals.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# row NAME LABEL: trains both dictionaries on DIR/NAME's training messages
+# and prints the table's row for its test messages; the comparisons go to
+# DIR/ratios, printed after the table.
 row() {
   messages=$dir/$1
-  "$zeltra" -q --train "$messages"/train/* -o "$messages/zeltra.dict" --maxdict=$dictionary_size
-  zstd -q -f --train "$messages"/train/* -o "$messages/zstd.dict" --maxdict=$dictionary_size
-  local test_bytes count
+  "$zeltra" -q -f --train "$messages"/train/* -o "$messages/zeltra.dict" --maxdict=$dictionary_size
+  zstd -q -f --train "$messages"/train/* -o "$messages/zstd.dict" --maxdict=$dictionary_size 2>/dev/null
+  local test_bytes count gz zs zsd z12 z9 z12d
   test_bytes=$(cat "$messages"/test/* | wc -c)
   count=$(ls "$messages"/test | wc -l)
-  printf '| %s (%d in %d messages) | %d | %d | %d | %d | %d | %d |\n' "$2" "$test_bytes" "$count" \
-    "$(total gzip -9 -c)" "$(total zstd -19 -q -c)" \
-    "$(total zstd -19 -q -c -D "$messages/zstd.dict")" \
-    "$(total "$zeltra" -12 -q -c)" "$(total "$zeltra" -9 -q -c)" \
-    "$(total "$zeltra" -12 -q -c -D "$messages/zeltra.dict")"
+  gz=$(total gzip -9 -c)
+  zs=$(total zstd -19 -q -c)
+  zsd=$(total zstd -19 -q -c -D "$messages/zstd.dict")
+  z12=$(total "$zeltra" -12 -q -c)
+  z9=$(total "$zeltra" -9 -q -c)
+  z12d=$(total "$zeltra" -12 -q -c -D "$messages/zeltra.dict")
+  echo "| $2 ($(grouped "$test_bytes") in $count) | $(grouped "$gz") | $(grouped "$zs") | $(grouped "$zsd") |" \
+    "$(grouped "$z12") | $(grouped "$z9") | $(grouped "$z12d") |"
+  echo "$2: zeltra -12 with its dictionary is $(ratio "$z12d" "$z12")x zeltra -12 without and" \
+    "$(ratio "$z12d" "$zsd")x zstd -19 with zstd's ($(wc -c < "$messages/zeltra.dict") and" \
+    "$(wc -c < "$messages/zstd.dict") bytes of dictionary)" >> "$dir/ratios"
 }
 
 cut_messages json < "$json"
 "$log_sample" "$dir/service.log" >/dev/null
 cut_messages log < "$dir/service.log"
 
-echo "| set (test bytes) | gzip -9 | zstd -19 | zstd -19, 64 KiB dictionary from zstd --train | zeltra -12 | zeltra -9 | zeltra -12, 64 KiB dictionary from zeltra --train |"
+rm -f "$dir/ratios"
+echo "| set (test bytes in messages) | gzip -9 | zstd -19 | zstd -19 with a 64 KiB dictionary from \`zstd --train\` |" \
+  "zeltra -12 (frames) | zeltra -9 | zeltra -12 with a 64 KiB dictionary from \`zeltra --train\` |"
 echo "|---|--:|--:|--:|--:|--:|--:|"
 row json "JSON messages"
 row log "log chunks"
+echo
+cat "$dir/ratios"
