@@ -9,16 +9,18 @@ namespace zeltra::dictionary {
 
 namespace {
 
-constexpr std::uint32_t kKeyBits = 16;
 constexpr std::uint32_t kKeyLength = 4;
 // Candidates looked at per position: enough to rank dictionaries.
 constexpr std::uint32_t kChainDepth = 32;
 constexpr std::uint32_t kNearBytes = 14;
-// Blocks of small messages keep the index width they start with.
+// The estimate keeps the index width a block starts with.
 constexpr std::uint32_t kIndexWidth = format::kInitialIndexWidth;
 
-std::uint32_t key_at(const std::uint8_t* p) {
-    return (format::load_le32(p) * 2654435761u) >> (32 - kKeyBits);
+// About one slot per position of the window, 2^10 to 2^16 of them.
+std::uint32_t window_key_bits(std::uint32_t window) {
+    std::uint32_t bits = 10;
+    while (bits < 16 && (1u << bits) < window) ++bits;
+    return bits;
 }
 
 // A Literal of width 7 for the bytes below 0x80 (text), else of width 8.
@@ -42,15 +44,20 @@ CodedSizeEstimate::CodedSizeEstimate(encode::WorkMemory& memory,
                                      std::uint32_t dictionary_capacity,
                                      std::uint32_t largest_sample)
     : capacity_(dictionary_capacity + largest_sample),
-      head_(memory.take<std::uint32_t>(1u << kKeyBits)),
-      dictionary_head_(memory.take<std::uint32_t>(1u << kKeyBits)),
+      key_bits_(window_key_bits(capacity_)),
+      head_(memory.take<std::uint32_t>(1u << key_bits_)),
+      dictionary_head_(memory.take<std::uint32_t>(1u << key_bits_)),
       chain_(memory.take<std::uint32_t>(capacity_)),
       window_(memory.take<std::uint8_t>(capacity_)) {}
+
+std::uint32_t CodedSizeEstimate::key_at(const std::uint8_t* p) const {
+    return (format::load_le32(p) * 2654435761u) >> (32 - key_bits_);
+}
 
 std::uint64_t CodedSizeEstimate::bits(const DictionaryView& dictionary,
                                       const SampleSet& samples, std::uint32_t stride) {
     std::memcpy(window_, dictionary.bytes, dictionary.size);
-    std::memset(dictionary_head_, 0, sizeof(std::uint32_t) << kKeyBits);
+    std::memset(dictionary_head_, 0, sizeof(std::uint32_t) << key_bits_);
     for (std::uint32_t i = 0; i + kKeyLength <= dictionary.size; ++i) {
         const std::uint32_t key = key_at(window_ + i);
         chain_[i] = dictionary_head_[key];
@@ -62,7 +69,7 @@ std::uint64_t CodedSizeEstimate::bits(const DictionaryView& dictionary,
         const std::uint32_t size = samples.sizes[s];
         if (s % stride == 0) {
             std::memcpy(window_ + dictionary.size, sample, size);
-            std::memcpy(head_, dictionary_head_, sizeof(std::uint32_t) << kKeyBits);
+            std::memcpy(head_, dictionary_head_, sizeof(std::uint32_t) << key_bits_);
             total += sample_bits(dictionary, s, dictionary.size + size);
         }
         sample += size;

@@ -39,7 +39,10 @@ private:
     std::uint64_t sample_bits(const DictionaryView& dictionary, std::uint32_t sample,
                               std::uint32_t end);
 
+    std::uint32_t key_at(const std::uint8_t* p) const;
+
     std::uint32_t capacity_;
+    std::uint32_t key_bits_;
     std::uint32_t* head_;             // per 4-byte key, the newest position + 1
     std::uint32_t* dictionary_head_;  // head_ as the dictionary alone leaves it
     std::uint32_t* chain_;            // per position, the previous one of its key + 1

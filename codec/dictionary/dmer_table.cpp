@@ -5,7 +5,7 @@
 namespace zeltra::dictionary {
 
 std::uint32_t key_bits_for(std::uint32_t total) {
-    std::uint32_t bits = 16;
+    std::uint32_t bits = 10;
     while (bits < 24 && (std::uint64_t{1} << bits) < std::uint64_t{total} * 2) ++bits;
     return bits;
 }
