@@ -3,7 +3,8 @@
 # Debian system into messages of about 1.5 KB at line ends, trains a 64 KiB
 # dictionary on nine in ten with `zeltra --train` and with `zstd --train`,
 # then compresses each of the other messages on its own and prints the
-# total bytes of every way as a Markdown table:
+# total bytes of every way as a Markdown table (zeltra with its dictionary in
+# compact frames, the form for small messages), then how they compare:
 #
 #   JSON messages   iso-codes' ISO 639-3 table (Debian package iso-codes)
 #   log chunks      the service log that zeltra_log_sample writes
@@ -70,7 +71,7 @@ row() {
   messages=$dir/$1
   "$zeltra" -q -f --train "$messages"/train/* -o "$messages/zeltra.dict" --maxdict=$dictionary_size
   zstd -q -f --train "$messages"/train/* -o "$messages/zstd.dict" --maxdict=$dictionary_size 2>/dev/null
-  local test_bytes count gz zs zsd z12 z9 z12d
+  local test_bytes count gz zs zsd z12 z9 z12c z12d
   test_bytes=$(cat "$messages"/test/* | wc -c)
   count=$(ls "$messages"/test | wc -l)
   gz=$(total gzip -9 -c)
@@ -78,10 +79,12 @@ row() {
   zsd=$(total zstd -19 -q -c -D "$messages/zstd.dict")
   z12=$(total "$zeltra" -12 -q -c)
   z9=$(total "$zeltra" -9 -q -c)
-  z12d=$(total "$zeltra" -12 -q -c -D "$messages/zeltra.dict")
+  z12c=$(total "$zeltra" -12 -q -c --compact)
+  z12d=$(total "$zeltra" -12 -q -c --compact -D "$messages/zeltra.dict")
   echo "| $2 ($(grouped "$test_bytes") in $count) | $(grouped "$gz") | $(grouped "$zs") | $(grouped "$zsd") |" \
     "$(grouped "$z12") | $(grouped "$z9") | $(grouped "$z12d") |"
-  echo "$2: zeltra -12 with its dictionary is $(ratio "$z12d" "$z12")x zeltra -12 without and" \
+  echo "$2: zeltra -12 with its dictionary is $(ratio "$z12d" "$z12")x zeltra -12 without" \
+    "($(ratio "$z12d" "$z12c")x of $(grouped "$z12c") in compact frames without) and" \
     "$(ratio "$z12d" "$zsd")x zstd -19 with zstd's ($(wc -c < "$messages/zeltra.dict") and" \
     "$(wc -c < "$messages/zstd.dict") bytes of dictionary)" >> "$dir/ratios"
 }
@@ -92,7 +95,7 @@ cut_messages log < "$dir/service.log"
 
 rm -f "$dir/ratios"
 echo "| set (test bytes in messages) | gzip -9 | zstd -19 | zstd -19 with a 64 KiB dictionary from \`zstd --train\` |" \
-  "zeltra -12 (frames) | zeltra -9 | zeltra -12 with a 64 KiB dictionary from \`zeltra --train\` |"
+  "zeltra -12 (frames) | zeltra -9 | zeltra -12 --compact with a 64 KiB dictionary from \`zeltra --train\` |"
 echo "|---|--:|--:|--:|--:|--:|--:|"
 row json "JSON messages"
 row log "log chunks"
