@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "codec/format/checksum.h"
 #include "codec/zeltra.h"
 
+namespace zeltra {
 namespace {
 
 // Small records of the kind a service sends: the same keys in the same
@@ -64,14 +66,23 @@ std::uint32_t block_size(const std::string& message, const std::vector<std::uint
                                       static_cast<std::uint32_t>(dictionary.size()));
 }
 
+// The same on every machine too: the checksums are those of the x86-64
+// build, which the cross builds (big-endian and 32-bit among them) match.
 TEST(TrainDictionary, SameSamplesSameDictionaryWithinCapacity) {
     const Messages samples = record_messages(200, 1);
-    for (const std::uint32_t capacity : {256u, 1000u, 4096u, 65536u}) {
-        SCOPED_TRACE(capacity);
-        const std::vector<std::uint8_t> dictionary = train(samples, capacity);
+    const struct {
+        std::uint32_t capacity;
+        std::uint32_t checksum;
+    } cases[] = {{256, 0x355FB2F1}, {1000, 0xAC223800}, {4096, 0x2F8F9BBF}, {65536, 0xA9316E72}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        const std::vector<std::uint8_t> dictionary = train(samples, c.capacity);
         ASSERT_GT(dictionary.size(), 0u);
-        EXPECT_LE(dictionary.size(), capacity);
-        EXPECT_EQ(train(samples, capacity), dictionary);
+        EXPECT_LE(dictionary.size(), c.capacity);
+        EXPECT_EQ(train(samples, c.capacity), dictionary);
+        EXPECT_EQ(format::block_checksum(dictionary.data(),
+                                         static_cast<std::uint32_t>(dictionary.size())),
+                  c.checksum);
     }
 }
 
@@ -138,3 +149,4 @@ TEST(TrainDictionary, RefusesWhatItCannotTrainOn) {
 }
 
 }  // namespace
+}  // namespace zeltra
