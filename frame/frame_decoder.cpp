@@ -17,7 +17,8 @@ namespace {
 template <class Job>
 void decode_job(Job& job) {
     if (job.block.raw) return;
-    job.decoded = decode_block(job.payload.data(), job.block.stored_size, job.content, job.block.content_size);
+    job.decoded = decode_block(job.payload.data(), job.block.stored_size, job.content, job.block.content_size,
+                               job.dictionary);
 }
 
 constexpr uint64_t kMiB = 1u << 20;
@@ -177,6 +178,7 @@ bool FrameDecoder::admit_block() {
     }
     filling_ = &slot;
     filling_->block = block;
+    filling_->dictionary = parser_.header().has_dictionary ? dictionary_ : nullptr;
     payload_size_ = 0;
     return true;
 }
@@ -191,7 +193,8 @@ bool FrameDecoder::read_input(zeltra_in_buffer& in) {
     case FrameParser::Step::skippable:
         break;
     case FrameParser::Step::header:
-        start_frame();
+        read_fault_ = dictionary_fault();
+        if (read_fault_.fault == Fault::none) start_frame();
         break;
     case FrameParser::Step::block:
         admitting_ = true;
@@ -233,6 +236,16 @@ void FrameDecoder::submit_filling() {
     } else {
         workers_->submit();
     }
+}
+
+// Whether the frame whose header was just read can be decoded with the
+// dictionary in hand: one made with a dictionary needs the same.
+FaultDetail FrameDecoder::dictionary_fault() const {
+    const FrameHeader& header = parser_.header();
+    if (!header.has_dictionary) return {};
+    if (!in_use(dictionary_)) return {Fault::dictionary_needed, {}, 0};
+    if (dictionary_->id() != header.dictionary_id) return {Fault::dictionary_mismatch, {}, 0};
+    return {};
 }
 
 // The workers for the frame whose header was just read: those of the frame

@@ -20,6 +20,7 @@
 
 #include "frame/buffer.h"
 #include "frame/content_hash.h"
+#include "frame/dictionary.h"
 #include "frame/frame_parser.h"
 #include "frame/ordered_workers.h"
 #include "frame/pending_output.h"
@@ -46,6 +47,11 @@ public:
     // (with the copy its growth makes) and, when compressed, its content.
     static uint64_t block_charge(const BlockInfo& block, uint32_t block_size);
 
+    // The dictionary for the frames whose header comes after the call (null:
+    // none); it must outlive its frames. Frames made without one decode
+    // alike with or without it.
+    void set_dictionary(const Dictionary* dictionary) { dictionary_ = dictionary; }
+
     // zeltra_decoder_decompress; in is null once the input has ended.
     StreamStatus decompress(zeltra_out_buffer& out, zeltra_in_buffer* in);
 
@@ -64,6 +70,7 @@ public:
 private:
     struct Job {
         BlockInfo block;
+        const Dictionary* dictionary = nullptr;  // its frame's, when it has one
         Buffer payload;
         Buffer content;
         uint64_t held = 0;  // counted against the limit for this slot
@@ -81,6 +88,7 @@ private:
     void free_idle_slots();
     bool finish_frame();
     void start_frame();
+    FaultDetail dictionary_fault() const;
     bool must_wait(const zeltra_in_buffer* in, bool took_input) const;
     StreamStatus fail(const FaultDetail& fault);
     FaultDetail stream_fault() const;
@@ -94,6 +102,7 @@ private:
     size_t payload_size_ = 0;
     bool admitting_ = false;  // the parser's block() waits for memory
     uint64_t memory_limit_;
+    const Dictionary* dictionary_ = nullptr;
     uint64_t charged_ = 0;    // the slots' held memory
     ContentHash hash_;
     // The oldest block's content while it goes out.

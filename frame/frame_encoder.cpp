@@ -21,9 +21,11 @@ FrameEncoder::Workers FrameEncoder::make_workers(const EncoderSettings& settings
     // Each slot holds a block and its compressed form.
     const WorkerPlan plan = plan_workers(settings.threads, 2ull * settings.block_size + 4, blocks,
                                            quarter_of_memory());
-    return Workers(plan.threads, plan.ring_length, [level = settings.level](Job& job) {
-        job.encoded = encode_block(job.content.data(), job.content_size, level, job.compressed);
-    });
+    return Workers(plan.threads, plan.ring_length,
+                   [level = settings.level, dictionary = settings.dictionary](Job& job) {
+                       job.encoded =
+                           encode_block(job.content.data(), job.content_size, level, job.compressed, dictionary);
+                   });
 }
 
 FrameEncoder::FrameEncoder(const EncoderSettings& settings) : settings_(settings), workers_(make_workers(settings)) {}
@@ -141,7 +143,14 @@ bool FrameEncoder::end_frame() {
 
 // Stages the header of a new frame.
 void FrameEncoder::open_frame() {
-    const FrameHeader header{settings_.block_size, settings_.has_content_size, settings_.content_size};
+    FrameHeader header{};
+    header.block_size = settings_.block_size;
+    header.has_content_size = settings_.has_content_size;
+    header.content_size = settings_.content_size;
+    if (in_use(settings_.dictionary)) {
+        header.has_dictionary = true;
+        header.dictionary_id = settings_.dictionary->id();
+    }
     const size_t header_size = encode_header(header, field_);
     pending_.set(field_, header_size);
     record_gap(header_size);

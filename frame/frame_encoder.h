@@ -15,6 +15,7 @@
 #include "frame/block_codec.h"
 #include "frame/buffer.h"
 #include "frame/content_hash.h"
+#include "frame/dictionary.h"
 #include "frame/frame_format.h"
 #include "frame/ordered_workers.h"
 #include "frame/pending_output.h"
@@ -31,6 +32,9 @@ struct EncoderSettings {
     bool has_content_size;  // of the first frame
     uint64_t content_size;
     bool seek_table = false;  // written at each ZELTRA_END
+    // Blocks reach back into it, and headers name it; null or empty: none.
+    // It must outlive the encoder.
+    const Dictionary* dictionary = nullptr;
 };
 
 // Whether the encoder takes the settings.

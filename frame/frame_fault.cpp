@@ -21,6 +21,8 @@ const char* fault_text(Fault fault) {
         "out of memory",
         "cannot start a thread",
         "memory limit exceeded",
+        "the frame needs a dictionary",
+        "wrong dictionary for the frame",
     };
     const unsigned index = static_cast<unsigned>(fault);
     return index < kFaultCount ? kTexts[index] : "unknown error";

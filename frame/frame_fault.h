@@ -27,9 +27,13 @@ enum class Fault : uint8_t {
     system_error,
     // A block needs more memory than the decoder's limit allows.
     memory_limit,
+    // Of the stream and the caller: a frame made with a dictionary, and
+    // none given or another one.
+    dictionary_needed,
+    dictionary_mismatch,
 };
 
-inline constexpr unsigned kFaultCount = static_cast<unsigned>(Fault::memory_limit) + 1;
+inline constexpr unsigned kFaultCount = static_cast<unsigned>(Fault::dictionary_mismatch) + 1;
 
 // The reason as the zeltra tool words it, without the numbers a message may
 // add (the block's number, the version or the block size found).

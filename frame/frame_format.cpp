@@ -6,12 +6,21 @@ namespace zeltra::frame {
 
 size_t encode_header(const FrameHeader& header, uint8_t* out) {
     for (size_t i = 0; i < sizeof kMagic; ++i) out[i] = kMagic[i];
+    const uint8_t flags = static_cast<uint8_t>((header.has_content_size ? kFlagContentSize : 0) |
+                                               (header.has_dictionary ? kFlagDictionary : 0));
     out[4] = kVersion;
-    out[5] = header.has_content_size ? kFlagContentSize : 0;
+    out[5] = flags;
     store_le32(out + 6, header.block_size);
-    if (!header.has_content_size) return kHeaderBaseSize;
-    store_le64(out + kHeaderBaseSize, header.content_size);
-    return kMaxHeaderSize;
+    size_t size = kHeaderBaseSize;
+    if (header.has_content_size) {
+        store_le64(out + size, header.content_size);
+        size += kContentSizeFieldSize;
+    }
+    if (header.has_dictionary) {
+        store_le32(out + size, header.dictionary_id);
+        size += kDictionaryIdSize;
+    }
+    return size;
 }
 
 void encode_skippable_header(unsigned variant, uint32_t size, uint8_t* out) {

@@ -25,12 +25,16 @@ inline constexpr size_t kSkippableHeaderSize = kMagicSize + 4;
 inline constexpr uint64_t kMaxSkippableSize = 0xFFFFFFFFu;
 inline constexpr uint8_t kVersion = 1;
 inline constexpr uint8_t kFlagContentSize = 0x01;
-inline constexpr uint8_t kKnownFlags = kFlagContentSize;
+inline constexpr uint8_t kFlagDictionary = 0x02;
+inline constexpr uint8_t kKnownFlags = kFlagContentSize | kFlagDictionary;
 
-// magic, version, flags, block size; then the content size when flagged.
+// magic, version, flags, block size; then the content size and the
+// dictionary's id, each when flagged.
 inline constexpr size_t kHeaderBaseSize = 10;
 inline constexpr size_t kContentSizeFieldSize = 8;
-inline constexpr size_t kMaxHeaderSize = kHeaderBaseSize + kContentSizeFieldSize;
+inline constexpr size_t kDictionaryIdSize = 4;
+inline constexpr size_t kSizedHeaderSize = kHeaderBaseSize + kContentSizeFieldSize;
+inline constexpr size_t kMaxHeaderSize = kSizedHeaderSize + kDictionaryIdSize;
 
 inline constexpr uint32_t kMinBlockSize = 64u << 10;
 inline constexpr uint32_t kMaxBlockSize = 256u << 20;
@@ -50,7 +54,21 @@ struct FrameHeader {
     uint32_t block_size = kDefaultBlockSize;
     bool has_content_size = false;
     uint64_t content_size = 0;  // when has_content_size
+    // Blocks were compressed with the dictionary of this id
+    // (dictionary_id_of); when has_dictionary.
+    bool has_dictionary = false;
+    uint32_t dictionary_id = 0;
 };
+
+// The header's length for its flags byte, and of a header.
+inline size_t header_size(uint8_t flags) {
+    return kHeaderBaseSize + ((flags & kFlagContentSize) != 0 ? kContentSizeFieldSize : 0) +
+           ((flags & kFlagDictionary) != 0 ? kDictionaryIdSize : 0);
+}
+inline size_t header_size(const FrameHeader& header) {
+    return header_size(static_cast<uint8_t>((header.has_content_size ? kFlagContentSize : 0) |
+                                            (header.has_dictionary ? kFlagDictionary : 0)));
+}
 
 inline bool is_valid_block_size(uint64_t block_size) {
     return block_size >= kMinBlockSize && block_size <= kMaxBlockSize;

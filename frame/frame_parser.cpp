@@ -95,10 +95,16 @@ FrameParser::Step FrameParser::parse_field() {
         return parse_header();
     case Field::skippable_size:
         return parse_skippable_size();
-    case Field::content_size:
-        header_.content_size = load_le64(field_bytes_ + kHeaderBaseSize);
+    case Field::header_rest: {
+        size_t at = kHeaderBaseSize;
+        if (header_.has_content_size) {
+            header_.content_size = load_le64(field_bytes_ + at);
+            at += kContentSizeFieldSize;
+        }
+        if (header_.has_dictionary) header_.dictionary_id = load_le32(field_bytes_ + at);
         expect(Field::prefix, kBlockPrefixSize);
         return Step::header;
+    }
     case Field::prefix:
         return parse_prefix();
     case Field::checksum:
@@ -148,13 +154,16 @@ FrameParser::Step FrameParser::parse_header() {
     if ((flags & ~kKnownFlags) != 0) return fail(Fault::unknown_flags, flags);
     if (!is_valid_block_size(block_size)) return fail(Fault::invalid_block_size, block_size);
     if (block_size > max_block_size_) return fail(Fault::block_size_above_limit, block_size);
-    header_ = FrameHeader{block_size, (flags & kFlagContentSize) != 0, 0};
+    header_ = FrameHeader{};
+    header_.block_size = block_size;
+    header_.has_content_size = (flags & kFlagContentSize) != 0;
+    header_.has_dictionary = (flags & kFlagDictionary) != 0;
     frame_content_ = 0;
     short_block_seen_ = false;
-    if (header_.has_content_size) {
-        // The content size goes on in the same buffer, after the base.
-        field_ = Field::content_size;
-        field_want_ = kMaxHeaderSize;
+    if (header_size(flags) > kHeaderBaseSize) {
+        // The flagged fields go on in the same buffer, after the base.
+        field_ = Field::header_rest;
+        field_want_ = header_size(flags);
         return Step::need_input;
     }
     expect(Field::prefix, kBlockPrefixSize);

@@ -98,7 +98,7 @@ private:
     enum class Field : uint8_t {
         magic,
         header,
-        content_size,
+        header_rest,  // the content size and the dictionary's id, as flagged
         prefix,
         payload,
         block_end,

@@ -26,6 +26,11 @@ struct zeltra_encoder {
     zeltra::frame::FrameEncoder encoder;
 };
 
+struct zeltra_dictionary {
+    zeltra_dictionary(const uint8_t* bytes, size_t size) : dictionary(bytes, size) {}
+    zeltra::frame::Dictionary dictionary;
+};
+
 struct zeltra_decoder {
     zeltra_decoder(unsigned threads, uint32_t max_block_size) : decoder(threads, max_block_size) {}
     zeltra::frame::FrameDecoder decoder;
@@ -47,7 +52,8 @@ static_assert(ZELTRA_ERROR_DAMAGED_BLOCK == static_cast<int>(Fault::damaged_bloc
 static_assert(ZELTRA_ERROR_UNEXPECTED_END == static_cast<int>(Fault::unexpected_end));
 static_assert(ZELTRA_ERROR_INVALID_ARGUMENT == static_cast<int>(Fault::invalid_argument));
 static_assert(ZELTRA_ERROR_MEMORY_LIMIT == static_cast<int>(Fault::memory_limit));
-static_assert(ZELTRA_ERROR_MEMORY_LIMIT + 1 == zeltra::frame::kFaultCount);
+static_assert(ZELTRA_ERROR_DICTIONARY_MISMATCH == static_cast<int>(Fault::dictionary_mismatch));
+static_assert(ZELTRA_ERROR_DICTIONARY_MISMATCH + 1 == zeltra::frame::kFaultCount);
 
 // The fields of the first release's options, which every caller sets.
 constexpr size_t kFirstOptionsSize = offsetof(zeltra_frame_options, content_size) + sizeof(uint64_t);
@@ -69,8 +75,13 @@ std::optional<uint64_t> known_size(uint64_t content_size) {
 
 zeltra::frame::EncoderSettings settings_of(const zeltra_frame_options& options) {
     const std::optional<uint64_t> known = known_size(options.content_size);
-    return {options.level, options.block_size, options.threads, known.has_value(), known.value_or(0),
-            options.seek_table != 0};
+    return {options.level,
+            options.block_size,
+            options.threads,
+            known.has_value(),
+            known.value_or(0),
+            options.seek_table != 0,
+            options.dictionary != nullptr ? &options.dictionary->dictionary : nullptr};
 }
 
 size_t decoder_result(zeltra_decoder* d, const StreamStatus& status) {
@@ -155,8 +166,24 @@ void zeltra_frame_options_init(zeltra_frame_options* options, size_t size) {
     defaults.threads = 0;
     defaults.content_size = ZELTRA_CONTENT_SIZE_UNKNOWN;
     defaults.seek_table = 0;
+    defaults.dictionary = nullptr;
     memcpy(options, &defaults, defaults.size);
 }
+
+zeltra_dictionary* zeltra_dictionary_create(const void* bytes, size_t size) {
+    if ((bytes == nullptr && size != 0) || static_cast<uint64_t>(size) > UINT32_MAX) return nullptr;
+    try {
+        return new zeltra_dictionary(static_cast<const uint8_t*>(bytes), size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+uint32_t zeltra_dictionary_id(const zeltra_dictionary* dictionary) {
+    return dictionary != nullptr ? dictionary->dictionary.id() : 0;
+}
+
+void zeltra_dictionary_free(zeltra_dictionary* dictionary) { delete dictionary; }
 
 zeltra_encoder* zeltra_encoder_create(const zeltra_frame_options* given) {
     zeltra_frame_options options;
@@ -197,6 +224,12 @@ size_t zeltra_decoder_decompress(zeltra_decoder* d, zeltra_out_buffer* out, zelt
 size_t zeltra_decoder_reset(zeltra_decoder* d) {
     if (d == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
     d->decoder.reset();
+    return 0;
+}
+
+size_t zeltra_decoder_set_dictionary(zeltra_decoder* d, const zeltra_dictionary* dictionary) {
+    if (d == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
+    d->decoder.set_dictionary(dictionary != nullptr ? &dictionary->dictionary : nullptr);
     return 0;
 }
 
@@ -292,12 +325,26 @@ size_t zeltra_frame_header(const void* src, size_t size, zeltra_frame_header_inf
         return zeltra::frame::error_code(fault == Fault::none ? Fault::unexpected_end : fault);
     }
     const zeltra::frame::FrameHeader& header = parser.header();
-    const size_t header_size = header.has_content_size ? zeltra::frame::kMaxHeaderSize : zeltra::frame::kHeaderBaseSize;
+    const size_t header_size = zeltra::frame::header_size(header);
     const uint8_t* const bytes = static_cast<const uint8_t*>(src) + used - header_size;
     *info = zeltra_frame_header_info{bytes[4], bytes[5], header.block_size,
                                      header.has_content_size ? header.content_size : ZELTRA_CONTENT_SIZE_UNKNOWN,
                                      header_size};
     return used;
+}
+
+size_t zeltra_frame_dictionary_id(const void* src, size_t size, uint32_t* id) {
+    if ((src == nullptr && size != 0) || id == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
+    zeltra::frame::FrameParser parser;
+    size_t used = 0;
+    const zeltra::frame::FrameParser::Step step =
+        read_first_header(parser, static_cast<const uint8_t*>(src), size, &used);
+    if (step != zeltra::frame::FrameParser::Step::header) {
+        zeltra_frame_header_info info;
+        return zeltra_frame_header(src, size, &info);
+    }
+    *id = parser.header().dictionary_id;
+    return parser.header().has_dictionary ? 1 : 0;
 }
 
 size_t zeltra_write_skippable_frame(void* dst, size_t capacity, unsigned variant, const void* data, size_t size) {
@@ -395,6 +442,7 @@ size_t zeltra_context_decompress(zeltra_context* c, void* dst, size_t capacity, 
         c->decoder.reset(zeltra_decoder_create(c->options.threads, 0));
         if (!c->decoder) return zeltra::frame::error_code(Fault::out_of_memory);
         c->decoder->decoder.set_memory_limit(c->memory_limit);
+        zeltra_decoder_set_dictionary(c->decoder.get(), c->options.dictionary);
     }
     c->decoder->decoder.reset();
     return decompress_all(c->decoder.get(), dst, capacity, src, size);

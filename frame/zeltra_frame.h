@@ -72,11 +72,45 @@ typedef enum zeltra_error {
     ZELTRA_ERROR_INPUT_AFTER_END = 13,
     ZELTRA_ERROR_OUT_OF_MEMORY = 14,
     ZELTRA_ERROR_SYSTEM_ERROR = 15,
-    ZELTRA_ERROR_MEMORY_LIMIT = 16
+    ZELTRA_ERROR_MEMORY_LIMIT = 16,
+    /* A frame made with a dictionary, decoded without one or with another: */
+    ZELTRA_ERROR_DICTIONARY_NEEDED = 17,
+    ZELTRA_ERROR_DICTIONARY_MISMATCH = 18
 } zeltra_error;
 
 #define ZELTRA_CONTENT_SIZE_UNKNOWN ((uint64_t)-1)
 #define ZELTRA_CONTENT_SIZE_ERROR ((uint64_t)-2)
+
+/* A dictionary: bytes that the encoder and the decoder both hold, which
+ * every block of a frame may copy from as if they stood just before the
+ * block (zeltra.h). Small messages, which have little to match within
+ * themselves, find much in a dictionary made from messages like them. A
+ * frame made with a dictionary names it in its header by its id, and a
+ * decoder refuses the frame before any output when it was not given the
+ * same dictionary. Frames made without one are the same bytes as ever and
+ * decode with or without a dictionary. */
+typedef struct zeltra_dictionary zeltra_dictionary;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A dictionary of a copy of the size bytes at bytes (size below 4 GiB);
+ * NULL when memory runs out or size is too large. An empty dictionary is
+ * none: frames made with it name no dictionary. */
+ZELTRA_FRAME_API zeltra_dictionary* zeltra_dictionary_create(const void* bytes, size_t size);
+
+/* The id that frame headers record: the low 32 bits of the XXH64 (seed 0)
+ * of the dictionary's bytes; 0 for NULL. */
+ZELTRA_FRAME_API uint32_t zeltra_dictionary_id(const zeltra_dictionary* dictionary);
+
+/* Frees the dictionary, which no encoder, decoder or context may still use;
+ * NULL is fine. */
+ZELTRA_FRAME_API void zeltra_dictionary_free(zeltra_dictionary* dictionary);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
 
 /* Options grow at their end only. size is the struct's size in the caller's
  * build, set by zeltra_frame_options_default: the library reads that many
@@ -89,6 +123,9 @@ typedef struct zeltra_frame_options {
     unsigned threads;      /* 0: one per usable CPU (the default), 1: none besides the caller */
     uint64_t content_size; /* written into the first frame's header, and then enforced; default unknown */
     unsigned seek_table;   /* 1: ZELTRA_END also writes a seek table of the stream's blocks; default 0 */
+    /* Blocks are compressed with it, and frame headers name it; NULL (the
+     * default) for none. Not copied: it must outlive what uses it. */
+    const zeltra_dictionary* dictionary;
 } zeltra_frame_options;
 
 #ifdef __cplusplus
@@ -189,9 +226,16 @@ ZELTRA_FRAME_API size_t zeltra_decoder_set_memory_limit(zeltra_decoder* d, uint6
  * returns it again, until zeltra_decoder_reset. */
 ZELTRA_FRAME_API size_t zeltra_decoder_decompress(zeltra_decoder* d, zeltra_out_buffer* out, zeltra_in_buffer* in);
 
+/* Sets the dictionary for the frames whose header comes after the call:
+ * NULL (the start) for none. A frame made with a dictionary fails at its
+ * header with ZELTRA_ERROR_DICTIONARY_NEEDED without one and
+ * ZELTRA_ERROR_DICTIONARY_MISMATCH with another. Not copied: it must
+ * outlive its use. Returns 0, or an error for a null d. */
+ZELTRA_FRAME_API size_t zeltra_decoder_set_dictionary(zeltra_decoder* d, const zeltra_dictionary* dictionary);
+
 /* Drops the stream in progress and any error: the next input is read as a
- * new stream. Threads, buffers and the memory limit are kept. Returns 0, or
- * an error for a null d. */
+ * new stream. Threads, buffers, the memory limit and the dictionary are
+ * kept. Returns 0, or an error for a null d. */
 ZELTRA_FRAME_API size_t zeltra_decoder_reset(zeltra_decoder* d);
 
 /* Stops the threads and frees everything; NULL is fine. */
@@ -237,8 +281,14 @@ typedef struct zeltra_frame_header_info {
     unsigned flags;
     uint32_t block_size;
     uint64_t content_size; /* ZELTRA_CONTENT_SIZE_UNKNOWN when the header has none */
-    size_t header_size;    /* 10, or 18 with the content size */
+    size_t header_size;    /* 10, and 8 more with the content size, 4 more with a dictionary */
 } zeltra_frame_header_info;
+
+/* The id of the dictionary that the first frame at src (after any skippable
+ * frames) was made with, as zeltra_dictionary_id gives it, in *id: returns
+ * 1 when the frame names one, 0 when it names none, or the error of
+ * zeltra_frame_header. */
+ZELTRA_FRAME_API size_t zeltra_frame_dictionary_id(const void* src, size_t size, uint32_t* id);
 
 /* Reads the header of the first frame at src into info, passing over the
  * skippable frames before it (so their bytes must be in src). Returns the
@@ -330,9 +380,9 @@ ZELTRA_FRAME_API void zeltra_index_free(zeltra_index* x);
  * about what its blocks do. */
 typedef struct zeltra_context zeltra_context;
 
-/* A new context with the level, block size and threads of options (its
- * content size is not used); NULL for options out of range or when memory
- * runs out. */
+/* A new context with the level, block size, threads and dictionary of
+ * options (its content size is not used); NULL for options out of range or
+ * when memory runs out. Its decompression takes the same dictionary. */
 ZELTRA_FRAME_API zeltra_context* zeltra_context_create(const zeltra_frame_options* options);
 
 /* As zeltra_frame_compress, with the context's options. */

@@ -257,12 +257,12 @@ TEST(FrameQueries, HeaderFieldsAndTheContentOfAWholeStream) {
     const Bytes b = noise(100);
     const Bytes sized = fresh_frame(a, options(1, kSmallBlock, 1, a.size()));
     zeltra_frame_header_info info;
-    ASSERT_EQ(zeltra_frame_header(sized.data(), sized.size(), &info), kMaxHeaderSize);
+    ASSERT_EQ(zeltra_frame_header(sized.data(), sized.size(), &info), kSizedHeaderSize);
     EXPECT_EQ(info.version, 1u);
     EXPECT_EQ(info.flags, 1u);
     EXPECT_EQ(info.block_size, kSmallBlock);
     EXPECT_EQ(info.content_size, a.size());
-    EXPECT_EQ(info.header_size, kMaxHeaderSize);
+    EXPECT_EQ(info.header_size, kSizedHeaderSize);
     const Bytes piped = fresh_frame(b, options(1, 2 * kSmallBlock, 1));
     ASSERT_EQ(zeltra_frame_header(piped.data(), 10, &info), kHeaderBaseSize);
     EXPECT_EQ(info.flags, 0u);
@@ -287,8 +287,8 @@ TEST(FrameQueries, HeaderFieldsAndTheContentOfAWholeStream) {
     EXPECT_EQ(scan_code(joined(stream, {'x'})), ZELTRA_ERROR_TRAILING_DATA);
     EXPECT_EQ(scan_code({}), ZELTRA_ERROR_NOT_A_FRAME);
     // The first block, compressed, said to be shorter than its header.
-    const Bytes lying = flipped(flipped(sized, kMaxHeaderSize, sized[kMaxHeaderSize] ^ 5), kMaxHeaderSize + 1,
-                                sized[kMaxHeaderSize + 1]);
+    const Bytes lying = flipped(flipped(sized, kSizedHeaderSize, sized[kSizedHeaderSize] ^ 5), kSizedHeaderSize + 1,
+                                sized[kSizedHeaderSize + 1]);
     EXPECT_STREQ(zeltra_error_string(zeltra_stream_scan(lying.data(), lying.size(), &whole)), "damaged block 1");
     EXPECT_EQ(scan_code(flipped(sized, 10, 1)), ZELTRA_ERROR_CONTENT_SIZE_MISMATCH);
 }

@@ -106,8 +106,8 @@ TEST(SkippableFrame, QueriesReadTheHeaderOfTheFirstFrameAfterThem) {
     const Bytes stream = concat({skippable(1, sample(40)), skippable(2, {}), fa});
     const std::size_t before = stream.size() - fa.size();
     zeltra_frame_header_info info{};
-    EXPECT_EQ(zeltra_frame_header(stream.data(), stream.size(), &info), before + kMaxHeaderSize);
-    EXPECT_EQ(info.header_size, kMaxHeaderSize);
+    EXPECT_EQ(zeltra_frame_header(stream.data(), stream.size(), &info), before + kSizedHeaderSize);
+    EXPECT_EQ(info.header_size, kSizedHeaderSize);
     EXPECT_EQ(info.version, 1u);
     EXPECT_EQ(info.content_size, 1000u);
     EXPECT_EQ(zeltra_frame_content_size(stream.data(), stream.size()), 1000u);
