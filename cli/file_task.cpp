@@ -110,7 +110,8 @@ Outcome run_frame_code(const Options& options, InputFile& input, int output, Pro
     switch (options.mode) {
     case Mode::compress:
         return compress_stream(input.descriptor(), output,
-                               CompressSettings{options.level, options.block_size, options.threads, options.seekable},
+                               CompressSettings{options.level, options.block_size, options.threads, options.seekable,
+                                                options.dictionary_bytes.get()},
                                input.size_left(), report);
     case Mode::decompress:
         if (!options.range) break;
@@ -122,7 +123,8 @@ Outcome run_frame_code(const Options& options, InputFile& input, int output, Pro
     default:
         break;
     }
-    return decompress_stream(input.descriptor(), output, DecompressSettings{options.threads, options.memory_limit},
+    return decompress_stream(input.descriptor(), output,
+                             DecompressSettings{options.threads, options.memory_limit, options.dictionary_bytes.get()},
                              report);
 }
 

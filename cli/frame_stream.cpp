@@ -31,6 +31,10 @@ std::string message(const FaultDetail& fault, std::uint64_t memory_limit = 0) {
         return std::string(frame::fault_text(fault.fault)) + " " + std::to_string(fault.value);
     case Fault::unexpected_end:
         return "unexpected end of file";
+    case Fault::dictionary_needed:
+        return "compressed with a dictionary: give it with -D DICT";
+    case Fault::dictionary_mismatch:
+        return "compressed with another dictionary than -D gives";
     default:
         return frame::fault_text(fault.fault);
     }
@@ -61,7 +65,7 @@ Outcome compress_stream(int input, int output, const CompressSettings& settings,
                         std::optional<std::uint64_t> content_size, const ProgressFunction& progress) {
     frame::FrameEncoder encoder(frame::EncoderSettings{settings.level, settings.block_size, settings.threads,
                                                        content_size.has_value(), content_size.value_or(0),
-                                                       settings.seekable});
+                                                       settings.seekable, settings.dictionary});
     Chunk read_buffer, write_buffer;
     zeltra_in_buffer in{read_buffer.bytes.get(), 0, 0};
     bool at_end = false;
@@ -85,6 +89,7 @@ Outcome compress_stream(int input, int output, const CompressSettings& settings,
 Outcome decompress_stream(int input, int output, const DecompressSettings& settings,
                           const ProgressFunction& progress) {
     frame::FrameDecoder decoder(settings.threads, frame::kMaxBlockSize, settings.memory_limit);
+    decoder.set_dictionary(settings.dictionary);
     Chunk read_buffer, write_buffer;
     zeltra_in_buffer in{read_buffer.bytes.get(), 0, 0};
     bool at_end = false;

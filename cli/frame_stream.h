@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "frame/dictionary.h"
 #include "frame/frame_parser.h"
 
 namespace zeltra::cli {
@@ -28,6 +29,7 @@ struct CompressSettings {
     std::uint32_t block_size;
     unsigned threads;  // 0: one per usable CPU
     bool seekable;     // a seek table after the frame
+    const frame::Dictionary* dictionary;  // null: none
 };
 
 // Reads the input to its end and writes one frame; content_size, when
@@ -38,6 +40,7 @@ Outcome compress_stream(int input, int output, const CompressSettings& settings,
 struct DecompressSettings {
     unsigned threads;            // 0: one per usable CPU
     std::uint64_t memory_limit;  // for the blocks in flight; 0: none
+    const frame::Dictionary* dictionary;  // null: none
 };
 
 // Decodes every frame of the input to output, or only checks them when

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/dictionary_file.h"
 #include "cli/file_task.h"
 #include "cli/input_walk.h"
 #include "cli/list_report.h"
@@ -21,7 +22,7 @@ enum ExitCode { kSuccess = 0, kInputFailed = 1, kBadCommandLine = 2 };
 
 int main(int argc, char** argv) {
     using namespace zeltra::cli;
-    const std::optional<Options> options = parse_command_line(argc, argv);
+    std::optional<Options> options = parse_command_line(argc, argv);
     if (!options) return kBadCommandLine;
     if (options->help) {
         print_help();
@@ -30,6 +31,14 @@ int main(int argc, char** argv) {
     if (options->version) {
         print_version();
         return kSuccess;
+    }
+    if (options->dictionary) {
+        try {
+            options->dictionary_bytes = read_dictionary(*options->dictionary);
+        } catch (const std::exception& error) {
+            report_error(*options->dictionary, error.what());
+            return kInputFailed;
+        }
     }
     install_signal_cleanup();
     if (options->mode == Mode::train) return train_dictionary(*options) ? kSuccess : kInputFailed;

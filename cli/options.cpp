@@ -28,12 +28,13 @@ const option kLongOptions[] = {
     {"version", no_argument, nullptr, 'V'},        {"seekable", no_argument, nullptr, kSeekable},
     {"no-seekable", no_argument, nullptr, kNoSeekable}, {"range", required_argument, nullptr, kRange},
     {"train", no_argument, nullptr, kTrain},       {"maxdict", required_argument, nullptr, kMaxDictionary},
+    {"dictionary", required_argument, nullptr, 'D'},
     {nullptr, 0, nullptr, 0}};
 
 // '+' stops at the first operand, which the loop below takes itself: getopt
 // then never reorders the arguments, and optind moves exactly when an
 // argument is used up. ':' tells a missing argument from an unknown option.
-const char kShortOptions[] = "+:0123456789zdtlco:S:rkfT:B:M:b::e:i:qvhV";
+const char kShortOptions[] = "+:0123456789zdtlco:S:rkfT:B:M:D:b::e:i:qvhV";
 
 bool report(const std::string& reason) {
     std::fprintf(stderr, "zeltra: %s\nTry 'zeltra --help' for more information.\n", reason.c_str());
@@ -237,6 +238,7 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
             options.memory_limit = *size;
             break;
         }
+        case 'D': options.dictionary = optarg; break;
         case kSeekable: options.seekable = true; break;
         case kNoSeekable: options.seekable = false; break;
         case kRange:
@@ -279,6 +281,7 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
     if (options.output && options.recursive && options.mode != Mode::train) return report("--output and --recursive exclude each other"), std::nullopt;
     if (options.range && options.mode != Mode::decompress) return report("--range goes with -d"), std::nullopt;
     if (options.range && options.files.size() > 1) return report("--range takes a single input"), std::nullopt;
+    if (options.range && options.dictionary) return report("--range and -D exclude each other"), std::nullopt;
     if (options.mode != Mode::benchmark && (last_benchmark_level || benchmark_time_given)) {
         return report("-e and -i go with -b"), std::nullopt;
     }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "codec/zeltra.h"
+#include "frame/dictionary.h"
 #include "frame/frame_format.h"
 #include "frame/levels.h"
 
@@ -47,6 +49,9 @@ struct Options {
     std::uint64_t memory_limit = kDefaultMemoryLimit;  // for decoding; 0: none
     bool seekable = false;  // compressing: a seek table at the end
     std::optional<ByteRange> range;
+    std::optional<std::string> dictionary;  // -D: the file of a dictionary, both ways
+    // Its bytes, read once before the first input (read_dictionary).
+    std::shared_ptr<const frame::Dictionary> dictionary_bytes;
     BenchmarkRange benchmark;
     std::uint32_t max_dictionary = ZELTRA_DEFAULT_DICTIONARY_CAPACITY;  // --train
     int verbosity = 1;  // 0 quiet, 1 normal, 2 verbose
