@@ -13,6 +13,7 @@ namespace {
 struct CompressorObject {
     PyObject_HEAD
     zeltra_encoder* encoder;  // null once finished
+    zeltra_dictionary* dictionary;  // null: none
     PyThread_type_lock lock;
 };
 
@@ -23,21 +24,26 @@ constexpr int kFlushFinish = ZELTRA_END;
 CompressorObject* as_compressor(PyObject* self) { return reinterpret_cast<CompressorObject*>(self); }
 
 PyObject* compressor_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"level", "threads", "block_size", "seekable", nullptr};
+    static const char* keywords[] = {"level", "threads", "block_size", "seekable", "zdict", nullptr};
     int level = kDefaultFrameLevel;
     int threads = kAllCpus;
     PyObject* block_size = Py_None;
     int seekable = 0;
+    PyObject* zdict = Py_None;
     zeltra_frame_options options;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|i$iOp:ZeltraCompressor", keyword_list(keywords), &level,
-                                     &threads, &block_size, &seekable) ||
-        !make_frame_options(level, threads, block_size, &options)) {
+    zeltra_dictionary* made = nullptr;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|i$iOpO:ZeltraCompressor", keyword_list(keywords), &level,
+                                     &threads, &block_size, &seekable, &zdict) ||
+        !make_frame_options(level, threads, block_size, &options) || !make_dictionary(zdict, &made)) {
         return nullptr;
     }
     options.seek_table = seekable;
+    Dictionary dictionary(made);
     PyObject* const self = type->tp_alloc(type, 0);
     if (self == nullptr) return nullptr;
     CompressorObject* const compressor = as_compressor(self);
+    compressor->dictionary = dictionary.release();
+    options.dictionary = compressor->dictionary;
     compressor->lock = PyThread_allocate_lock();
     compressor->encoder = zeltra_encoder_create(&options);
     if (compressor->lock == nullptr || compressor->encoder == nullptr) {
@@ -50,6 +56,7 @@ PyObject* compressor_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
 void compressor_dealloc(PyObject* self) {
     CompressorObject* const compressor = as_compressor(self);
     zeltra_encoder_free(compressor->encoder);
+    zeltra_dictionary_free(compressor->dictionary);
     if (compressor->lock != nullptr) PyThread_free_lock(compressor->lock);
     PyTypeObject* const type = Py_TYPE(self);
     type->tp_free(self);
@@ -105,16 +112,16 @@ PyMethodDef compressor_methods[] = {
     {nullptr, nullptr, 0, nullptr}};
 
 constexpr const char kCompressorDoc[] =
-    "ZeltraCompressor(level=6, *, threads=-1, block_size=None, seekable=False)\n--\n\n"
+    "ZeltraCompressor(level=6, *, threads=-1, block_size=None, seekable=False, zdict=None)\n--\n\n"
     "Compress a .zlt stream from pieces of content: one frame, or one per\n"
     "flush(FLUSH_SYNC). Its size is not known in advance, so the header has\n"
     "none. level is 1 to 12; threads is the number of threads at work (-1: one\n"
     "per usable CPU; 0: the caller's alone, as 1); block_size is 65536 to\n"
     "268435456 bytes (None: 1 MiB). seekable ends the stream, at FLUSH_FINISH,\n"
     "with a seek table of all its frames' blocks, for reading ranges of it\n"
-    "(ZeltraIndex); readers of earlier releases refuse it. Memory stays\n"
-    "at a few blocks per thread however much is given. Threads may share\n"
-    "it: their calls take turns.";
+    "(ZeltraIndex); readers of earlier releases refuse it. zdict is a\n"
+    "dictionary, as for compress(). Memory stays at a few blocks per thread\n"
+    "however much is given. Threads may share it: their calls take turns.";
 
 PyType_Slot compressor_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(compressor_new)},

@@ -15,24 +15,29 @@ struct ContextObject {
     zeltra_frame_options options;
     zeltra_encoder* encoder;  // made at the first compress()
     zeltra_decoder* decoder;
+    zeltra_dictionary* dictionary;  // of both ways; null: none
     PyThread_type_lock lock;
 };
 
 ContextObject* as_context(PyObject* self) { return reinterpret_cast<ContextObject*>(self); }
 
 PyObject* context_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"level", "threads", "block_size", "max_block_size", "memory_limit", nullptr};
+    static const char* keywords[] = {"level",        "threads", "block_size", "max_block_size",
+                                     "memory_limit", "zdict",   nullptr};
     int level = kDefaultFrameLevel;
     int threads = kAllCpus;
     PyObject* block_size = Py_None;
     PyObject* max_block_size = Py_None;
     PyObject* memory_limit = Py_None;
+    PyObject* zdict = Py_None;
     zeltra_frame_options options;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|i$iOOO:ZeltraContext", keyword_list(keywords), &level,
-                                     &threads, &block_size, &max_block_size, &memory_limit) ||
-        !make_frame_options(level, threads, block_size, &options)) {
+    zeltra_dictionary* made = nullptr;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|i$iOOOO:ZeltraContext", keyword_list(keywords), &level,
+                                     &threads, &block_size, &max_block_size, &memory_limit, &zdict) ||
+        !make_frame_options(level, threads, block_size, &options) || !make_dictionary(zdict, &made)) {
         return nullptr;
     }
+    Dictionary dictionary(made);
     // The decoder is made here, so that its arguments are checked at once;
     // it takes no memory for blocks and starts no thread before a frame.
     zeltra_decoder* const decoder = make_decoder(options.threads, max_block_size, memory_limit);
@@ -43,6 +48,9 @@ PyObject* context_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
         return nullptr;
     }
     ContextObject* const context = as_context(self);
+    context->dictionary = dictionary.release();
+    options.dictionary = context->dictionary;
+    zeltra_decoder_set_dictionary(decoder, context->dictionary);
     context->options = options;
     context->decoder = decoder;
     context->lock = PyThread_allocate_lock();
@@ -57,6 +65,7 @@ void context_dealloc(PyObject* self) {
     ContextObject* const context = as_context(self);
     zeltra_encoder_free(context->encoder);
     zeltra_decoder_free(context->decoder);
+    zeltra_dictionary_free(context->dictionary);
     if (context->lock != nullptr) PyThread_free_lock(context->lock);
     PyTypeObject* const type = Py_TYPE(self);
     type->tp_free(self);
@@ -95,11 +104,12 @@ PyMethodDef context_methods[] = {
     {nullptr, nullptr, 0, nullptr}};
 
 constexpr const char kContextDoc[] =
-    "ZeltraContext(level=6, *, threads=-1, block_size=None, max_block_size=None, memory_limit=None)\n--\n\n"
+    "ZeltraContext(level=6, *, threads=-1, block_size=None, max_block_size=None, memory_limit=None,\n"
+    "              zdict=None)\n--\n\n"
     "compress() and decompress() as the module's functions with these\n"
     "arguments, keeping their threads and buffers from call to call: a small\n"
-    "message then costs about what its blocks do. Threads may share it: their\n"
-    "calls take turns.";
+    "message then costs about what its blocks do. A zdict is prepared once, for\n"
+    "both ways. Threads may share it: their calls take turns.";
 
 PyType_Slot context_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(context_new)},

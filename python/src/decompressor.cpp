@@ -17,6 +17,7 @@ namespace {
 struct DecompressorObject {
     PyObject_HEAD
     zeltra_decoder* decoder;
+    zeltra_dictionary* dictionary;  // null: none
     PyThread_type_lock lock;
     PyObject* unused_data;    // bytes after the frame
     PyObject* pending;        // bytes given but not yet taken by the decoder, or null,
@@ -29,13 +30,17 @@ struct DecompressorObject {
 DecompressorObject* as_decompressor(PyObject* self) { return reinterpret_cast<DecompressorObject*>(self); }
 
 PyObject* decompressor_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"max_block_size", "memory_limit", nullptr};
+    static const char* keywords[] = {"max_block_size", "memory_limit", "zdict", nullptr};
     PyObject* max_block_size = Py_None;
     PyObject* memory_limit = Py_None;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$OO:ZeltraDecompressor", keyword_list(keywords),
-                                     &max_block_size, &memory_limit)) {
+    PyObject* zdict = Py_None;
+    zeltra_dictionary* made = nullptr;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$OOO:ZeltraDecompressor", keyword_list(keywords),
+                                     &max_block_size, &memory_limit, &zdict) ||
+        !make_dictionary(zdict, &made)) {
         return nullptr;
     }
+    Dictionary dictionary(made);
     // On the calling thread: each call does all it can before it returns.
     zeltra_decoder* const decoder = make_decoder(1, max_block_size, memory_limit);
     if (decoder == nullptr) return nullptr;
@@ -46,6 +51,8 @@ PyObject* decompressor_new(PyTypeObject* type, PyObject* args, PyObject* kwargs)
     }
     DecompressorObject* const decompressor = as_decompressor(self);
     decompressor->decoder = decoder;
+    decompressor->dictionary = dictionary.release();
+    zeltra_decoder_set_dictionary(decoder, decompressor->dictionary);
     decompressor->needs_input = 1;
     decompressor->hint = 1;
     decompressor->unused_data = PyBytes_FromStringAndSize(nullptr, 0);
@@ -60,6 +67,7 @@ PyObject* decompressor_new(PyTypeObject* type, PyObject* args, PyObject* kwargs)
 void decompressor_dealloc(PyObject* self) {
     DecompressorObject* const decompressor = as_decompressor(self);
     zeltra_decoder_free(decompressor->decoder);
+    zeltra_dictionary_free(decompressor->dictionary);
     if (decompressor->lock != nullptr) PyThread_free_lock(decompressor->lock);
     Py_XDECREF(decompressor->unused_data);
     Py_XDECREF(decompressor->pending);
@@ -169,10 +177,11 @@ PyMemberDef decompressor_members[] = {
     {nullptr, 0, 0, 0, nullptr}};
 
 constexpr const char kDecompressorDoc[] =
-    "ZeltraDecompressor(*, max_block_size=None, memory_limit=None)\n--\n\n"
+    "ZeltraDecompressor(*, max_block_size=None, memory_limit=None, zdict=None)\n--\n\n"
     "Decompress one .zlt frame given in pieces of any size, on the calling\n"
     "thread. A frame whose block size is above max_block_size (None: the\n"
-    "format's 256 MiB) raises ZeltraError before memory is taken for it.\n"
+    "format's 256 MiB) raises ZeltraError before memory is taken for it, and\n"
+    "so does one made with a dictionary unless zdict gives the same.\n"
     "Memory stays at about one block, and follows what the data proves: a\n"
     "forged or cut frame costs no more than its own bytes. A block that\n"
     "needs more than memory_limit bytes (None: 1 GiB, enough for any frame\n"

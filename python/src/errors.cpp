@@ -24,8 +24,9 @@ constexpr const char* kCodeNames[] = {
     "INVALID_BLOCK_SIZE",  "BLOCK_SIZE_ABOVE_LIMIT", "DAMAGED_BLOCK", "CONTENT_SIZE_MISMATCH",
     "CHECKSUM_MISMATCH",   "UNEXPECTED_END",    "INVALID_ARGUMENT",    "OUTPUT_TOO_SMALL",
     "INPUT_AFTER_END",     "OUT_OF_MEMORY",     "SYSTEM_ERROR",        "MEMORY_LIMIT",
+    "DICTIONARY_NEEDED",   "DICTIONARY_MISMATCH",
 };
-static_assert(sizeof kCodeNames / sizeof *kCodeNames == ZELTRA_ERROR_MEMORY_LIMIT);
+static_assert(sizeof kCodeNames / sizeof *kCodeNames == ZELTRA_ERROR_DICTIONARY_MISMATCH);
 
 // enum.IntEnum("ErrorCode", [(name, value), ...], module="zeltra").
 PyObject* make_code_class() {

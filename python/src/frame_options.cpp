@@ -15,6 +15,18 @@ bool frame_threads(int threads, unsigned* library_threads) {
     return true;
 }
 
+bool make_dictionary(PyObject* zdict, zeltra_dictionary** dictionary) {
+    *dictionary = nullptr;
+    if (zdict == Py_None) return true;
+    Py_buffer view;
+    if (PyObject_GetBuffer(zdict, &view, PyBUF_SIMPLE) != 0) return false;
+    if (view.len != 0) *dictionary = zeltra_dictionary_create(view.buf, static_cast<size_t>(view.len));
+    const bool made = view.len == 0 || *dictionary != nullptr;
+    PyBuffer_Release(&view);
+    if (!made) PyErr_SetString(PyExc_MemoryError, "no memory for the dictionary, or one of 4 GiB or more");
+    return made;
+}
+
 bool make_frame_options(int level, int threads, PyObject* block_size, zeltra_frame_options* options) {
     zeltra_frame_options_default(options);
     if (!check_level(level) || !frame_threads(threads, &options->threads)) return false;

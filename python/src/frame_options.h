@@ -2,6 +2,8 @@
 // threads and block_size, checked and turned into zeltra_frame_options.
 #pragma once
 
+#include <memory>
+
 #include "zeltra_frame.h"
 #include "python_api.h"
 
@@ -22,6 +24,16 @@ bool frame_threads(int threads, unsigned* library_threads);
 
 // block_size is None or an int. False with ValueError or TypeError set.
 bool make_frame_options(int level, int threads, PyObject* block_size, zeltra_frame_options* options);
+
+// zdict: None, or an object with the buffer protocol whose bytes become a
+// dictionary (copied). Sets *dictionary to it, or to null for None; false
+// with an exception set.
+bool make_dictionary(PyObject* zdict, zeltra_dictionary** dictionary);
+
+struct DictionaryFree {
+    void operator()(zeltra_dictionary* dictionary) const { zeltra_dictionary_free(dictionary); }
+};
+using Dictionary = std::unique_ptr<zeltra_dictionary, DictionaryFree>;
 
 // A decoder on threads threads (0: one per usable CPU) for frames of at
 // most max_block_size and within memory_limit, each None or an int (None:

@@ -24,6 +24,8 @@ class ErrorCode(enum.IntEnum):
     OUT_OF_MEMORY = 14
     SYSTEM_ERROR = 15
     MEMORY_LIMIT = 16
+    DICTIONARY_NEEDED = 17
+    DICTIONARY_MISMATCH = 18
 
 class ZeltraError(ValueError):
     code: ErrorCode
@@ -55,14 +57,25 @@ def compress(
     threads: int = -1,
     block_size: int | None = None,
     seekable: bool = False,
+    zdict: ReadableBuffer | None = None,
 ) -> bytes: ...
 def decompress(
-    data: ReadableBuffer, *, max_block_size: int | None = None, memory_limit: int | None = None
+    data: ReadableBuffer,
+    *,
+    max_block_size: int | None = None,
+    memory_limit: int | None = None,
+    zdict: ReadableBuffer | None = None,
 ) -> bytes: ...
 
 class ZeltraCompressor:
     def __init__(
-        self, level: int = 6, *, threads: int = -1, block_size: int | None = None, seekable: bool = False
+        self,
+        level: int = 6,
+        *,
+        threads: int = -1,
+        block_size: int | None = None,
+        seekable: bool = False,
+        zdict: ReadableBuffer | None = None,
     ) -> None: ...
     def compress(self, data: ReadableBuffer, /) -> bytes: ...
     def flush(self, mode: int = ..., /) -> bytes: ...
@@ -76,12 +89,19 @@ class ZeltraContext:
         block_size: int | None = None,
         max_block_size: int | None = None,
         memory_limit: int | None = None,
+        zdict: ReadableBuffer | None = None,
     ) -> None: ...
     def compress(self, data: ReadableBuffer, /) -> bytes: ...
     def decompress(self, data: ReadableBuffer, /) -> bytes: ...
 
 class ZeltraDecompressor:
-    def __init__(self, *, max_block_size: int | None = None, memory_limit: int | None = None) -> None: ...
+    def __init__(
+        self,
+        *,
+        max_block_size: int | None = None,
+        memory_limit: int | None = None,
+        zdict: ReadableBuffer | None = None,
+    ) -> None: ...
     def decompress(self, data: ReadableBuffer, max_length: int = -1) -> bytes: ...
     @property
     def eof(self) -> bool: ...

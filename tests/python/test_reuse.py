@@ -82,7 +82,7 @@ def test_errors_carry_codes_that_keep_their_numbers():
     assert failure.value.code is zeltra.ErrorCode.NOT_A_FRAME
     # The numbers of the C interface's zeltra_error.
     assert (zeltra.ErrorCode.NOT_A_FRAME, zeltra.ErrorCode.DAMAGED_BLOCK, zeltra.ErrorCode.MEMORY_LIMIT) == (1, 7, 16)
-    assert len(zeltra.ErrorCode) == 16
+    assert len(zeltra.ErrorCode) == 18
 
 
 def live_threads():
