@@ -4,23 +4,11 @@
 
 namespace zeltra::frame {
 
-namespace {
-
-const std::uint8_t* bytes_of(const Dictionary* dictionary) {
-    return dictionary != nullptr ? dictionary->data() : nullptr;
-}
-
-std::uint32_t size_of(const Dictionary* dictionary) {
-    return dictionary != nullptr ? dictionary->size() : 0;
-}
-
-}  // namespace
-
 EncodedBlock encode_block(const std::uint8_t* input, std::uint32_t size, int level, Buffer& output,
-                          const Dictionary* dictionary) {
+                          DictionaryView dictionary) {
     output.reserve(get_needed_buffer_size(size));
     const std::uint32_t length =
-        compress_level_dict(input, size, output.data(), level, bytes_of(dictionary), size_of(dictionary));
+        compress_level_dict(input, size, output.data(), level, dictionary.data, dictionary.size);
     if (length == 0 || length >= size) return {true, size};
     return {false, length};
 }
@@ -33,14 +21,14 @@ EncodedBlock encode_block(const std::uint8_t* input, std::uint32_t size, int lev
 constexpr std::uint32_t kProvenExpansion = 8;
 
 bool decode_block(const std::uint8_t* block, std::uint32_t stored_size, Buffer& output,
-                  std::uint32_t content_size, const Dictionary* dictionary) {
+                  std::uint32_t content_size, DictionaryView dictionary) {
     if (content_size / kProvenExpansion > stored_size &&
-        decoded_size_dict(block, stored_size, size_of(dictionary)) != content_size) {
+        decoded_size_dict(block, stored_size, dictionary.size) != content_size) {
         return false;
     }
     output.reserve(content_size);
-    return decompress_bounded_dict(block, stored_size, output.data(), content_size, bytes_of(dictionary),
-                                   size_of(dictionary)) == content_size;
+    return decompress_bounded_dict(block, stored_size, output.data(), content_size, dictionary.data,
+                                   dictionary.size) == content_size;
 }
 
 }  // namespace zeltra::frame

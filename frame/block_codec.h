@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "frame/buffer.h"
-#include "frame/dictionary.h"
+#include "frame/dictionary_view.h"
 
 namespace zeltra::frame {
 
@@ -16,16 +16,16 @@ struct EncodedBlock {
 };
 
 // Compresses size bytes at the level into output, or stores them raw when
-// compress_level gives nothing smaller; with dictionary unless it is null.
+// compress_level gives nothing smaller; with dictionary unless it is empty.
 EncodedBlock encode_block(const std::uint8_t* input, std::uint32_t size, int level, Buffer& output,
-                          const Dictionary* dictionary = nullptr);
+                          DictionaryView dictionary = {});
 
 // Decodes a compressed block of stored_size bytes that must give exactly
 // content_size bytes into output, obtained for them only once the block has
 // shown that it makes that many: by its length, when it claims at most 8
 // times as much, else by its tokens. False when it does not, or fails
-// otherwise. With dictionary unless it is null.
+// otherwise. With dictionary unless it is empty.
 bool decode_block(const std::uint8_t* block, std::uint32_t stored_size, Buffer& output,
-                  std::uint32_t content_size, const Dictionary* dictionary = nullptr);
+                  std::uint32_t content_size, DictionaryView dictionary = {});
 
 }  // namespace zeltra::frame

@@ -18,7 +18,7 @@ template <class Job>
 void decode_job(Job& job) {
     if (job.block.raw) return;
     job.decoded = decode_block(job.payload.data(), job.block.stored_size, job.content, job.block.content_size,
-                               job.dictionary);
+                               view_of(job.dictionary));
 }
 
 constexpr uint64_t kMiB = 1u << 20;

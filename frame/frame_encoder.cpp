@@ -22,7 +22,7 @@ FrameEncoder::Workers FrameEncoder::make_workers(const EncoderSettings& settings
     const WorkerPlan plan = plan_workers(settings.threads, 2ull * settings.block_size + 4, blocks,
                                            quarter_of_memory());
     return Workers(plan.threads, plan.ring_length,
-                   [level = settings.level, dictionary = settings.dictionary](Job& job) {
+                   [level = settings.level, dictionary = view_of(settings.dictionary)](Job& job) {
                        job.encoded =
                            encode_block(job.content.data(), job.content_size, level, job.compressed, dictionary);
                    });

@@ -5,12 +5,12 @@
 
 namespace zeltra::wasm {
 
-bool makes_its_size(const uint8_t* block, uint32_t block_size) {
+bool makes_its_size(const uint8_t* block, uint32_t block_size, uint32_t dict_size) {
     if (block_size < kBlockHeaderSize || !format::has_magic(block)) return false;
     const std::uint32_t size = format::read_header(block).uncompressed_size;
     // The walk's refusal is the one size it cannot report.
     constexpr std::uint32_t kRefused = 0xFFFFFFFFu;
-    return size != kRefused && zeltra_decoded_size(block, block_size) == size;
+    return size != kRefused && zeltra_decoded_size_dict(block, block_size, dict_size) == size;
 }
 
 }  // namespace zeltra::wasm

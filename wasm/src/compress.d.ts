@@ -9,6 +9,13 @@ export interface CompressOptions {
    * by default, as the zeltra tool's. Not for compressBlock.
    */
   blockSize?: number;
+  /**
+   * compress only: bytes that the decoding side holds too, which every
+   * block may copy from, so that small data shrinks much more; the frame
+   * names it, and decompress needs the same dictionary. Not yet for
+   * compressBlock, Compressor and CompressStream.
+   */
+  dictionary?: Bytes;
 }
 
 /**

@@ -59,17 +59,23 @@ function withBuffers({ exports: { malloc, free }, memory }, parts, room, work) {
   }
 }
 
+const NOTHING = new Uint8Array(0);
+
 // A .zlt frame of data: the bytes the native library (and the zeltra tool,
 // for a file) writes at that level and block size, with the content size;
-// decompress gives data back.
+// decompress gives data back. options.dictionary, bytes that the decoding
+// side holds too, is a dictionary that every block may copy from: decompress
+// then needs the same one.
 export function compress(data, options) {
   const bytes = toBytes(data, "data");
   const level = levelOf(options);
   const blockSize = blockSizeOf(options);
+  const dictionary = options?.dictionary === undefined ? NOTHING : toBytes(options.dictionary, "dictionary");
   const wasm = compressor.get();
   const { frame_bound: frameBound, frame_compress: frameCompress } = wasm.exports;
-  return withBuffers(wasm, [bytes], frameBound(bytes.length, blockSize), (input, output) =>
-    wasm.memory.read(output, frameCompress(input, bytes.length, output, level, blockSize) >>> 0));
+  return withBuffers(wasm, [bytes, dictionary], frameBound(bytes.length, blockSize), (input, dict, output) =>
+    wasm.memory.read(output,
+      frameCompress(input, bytes.length, output, level, blockSize, dict, dictionary.length) >>> 0));
 }
 
 // One ZELTRA block of data, as the native library's compress_level makes it.
@@ -115,8 +121,6 @@ export function trainDictionary(samples, options) {
 // frame_step's flags.
 const START_FRAME = 1;
 const END_FRAME = 2;
-
-const NOTHING = new Uint8Array(0);
 
 // A block is gathered in a buffer that grows with the content that has
 // come, from this size up to the block size.

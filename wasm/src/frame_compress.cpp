@@ -38,8 +38,8 @@ namespace {
 // Writes the block of size content bytes behind its prefix at out and adds
 // the content to the frame's hash; returns the end of what it wrote.
 uint8_t* write_block(XXH64_state_t* hash, const uint8_t* input, uint32_t size, int level, uint8_t* out,
-                     Buffer& compressed) {
-    const EncodedBlock block = encode_block(input, size, level, compressed);
+                     Buffer& compressed, DictionaryView dictionary = {}) {
+    const EncodedBlock block = encode_block(input, size, level, compressed, dictionary);
     store_le32(out, block_prefix(block.raw, block.stored_size));
     memcpy(out + kBlockPrefixSize, block.raw ? input : compressed.data(), block.stored_size);
     XXH64_update(hash, input, size);
@@ -57,16 +57,25 @@ ZELTRA_WASM_EXPORT(frame_bound) uint32_t frame_bound(uint32_t size, uint32_t blo
 }
 
 // Writes the frame of the whole input into output, which holds
-// frame_bound(size, block_size) bytes; returns its length.
+// frame_bound(size, block_size) bytes; returns its length. With the
+// dict_size bytes at dict as the dictionary of every block, named in the
+// header, unless dict_size is 0.
 ZELTRA_WASM_EXPORT(frame_compress) uint32_t frame_compress(const uint8_t* input, uint32_t size, uint8_t* output,
-                                                           int level, uint32_t block_size) {
+                                                           int level, uint32_t block_size, const uint8_t* dict,
+                                                           uint32_t dict_size) {
     XXH64_state_t hash;
     XXH64_reset(&hash, 0);
-    uint8_t* out = output + encode_header(FrameHeader{block_size, true, size}, output);
+    FrameHeader header{block_size, true, size};
+    const DictionaryView dictionary{dict, dict_size};
+    if (dict_size != 0) {
+        header.has_dictionary = true;
+        header.dictionary_id = static_cast<uint32_t>(XXH64(dict, dict_size, 0));
+    }
+    uint8_t* out = output + encode_header(header, output);
     Buffer compressed;
     for (uint32_t at = 0; at < size; at += block_size) {
         const uint32_t length = size - at < block_size ? size - at : block_size;
-        out = write_block(&hash, input + at, length, level, out, compressed);
+        out = write_block(&hash, input + at, length, level, out, compressed, dictionary);
     }
     encode_trailer(XXH64_digest(&hash), out);
     return static_cast<uint32_t>(out + kTrailerSize - output);

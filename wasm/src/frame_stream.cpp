@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "codec/zeltra.h"
+#include "frame/dictionary_view.h"
 #include "frame/frame_fault.h"
 #include "frame/frame_parser.h"
 #include "wasm/src/block_walk.h"
@@ -42,10 +43,20 @@ namespace {
 struct Stream {
     FrameParser parser;
     XXH64_state_t hash;
+    // The dictionary the caller keeps in the module's memory for the
+    // stream's calls (size 0: none), and its id.
+    zeltra::frame::DictionaryView dictionary;
+    uint32_t dictionary_id;
 };
 static_assert(std::is_trivially_copyable_v<Stream>);
 
 uint32_t fail(const Stream& stream, Fault fault) { return zeltra::wasm::report_fault(stream.parser, fault); }
+
+// The dictionary of the current frame's blocks: none for a frame made
+// without one.
+zeltra::frame::DictionaryView frame_dictionary(const Stream& stream) {
+    return stream.parser.header().has_dictionary ? stream.dictionary : zeltra::frame::DictionaryView{};
+}
 
 }  // namespace
 
@@ -57,7 +68,18 @@ ZELTRA_WASM_EXPORT(fault_text) const char* fault_text(uint32_t fault) {
     return zeltra::frame::fault_text(static_cast<Fault>(fault));
 }
 
-ZELTRA_WASM_EXPORT(init) void init(Stream* stream) { *stream = Stream{FrameParser{}, {}}; }
+ZELTRA_WASM_EXPORT(init) void init(Stream* stream) { *stream = Stream{FrameParser{}, {}, {}, 0}; }
+
+// Decodes the stream's frames with the size bytes at dictionary, which
+// the caller keeps there for every call on the stream.
+ZELTRA_WASM_EXPORT(use_dictionary) void use_dictionary(Stream* stream, const uint8_t* dictionary, uint32_t size) {
+    stream->dictionary = {dictionary, size};
+    // Through the streaming functions that the frames' hash uses already.
+    XXH64_state_t hash;
+    XXH64_reset(&hash, 0);
+    XXH64_update(&hash, dictionary, size);
+    stream->dictionary_id = static_cast<uint32_t>(XXH64_digest(&hash));
+}
 
 // Takes the next of the size bytes at data: returns the parser's step, or
 // fault after a wrong frame's end.
@@ -68,9 +90,15 @@ ZELTRA_WASM_EXPORT(read) uint32_t read(Stream* stream, const uint8_t* data, uint
     report.stored_size = stream->parser.block().stored_size;
     report.payload_left = static_cast<uint32_t>(stream->parser.payload_left());
     switch (step) {
-    case FrameParser::Step::header:
+    case FrameParser::Step::header: {
+        const zeltra::frame::FrameHeader& header = stream->parser.header();
+        if (header.has_dictionary && stream->dictionary.size == 0) return fail(*stream, Fault::dictionary_needed);
+        if (header.has_dictionary && header.dictionary_id != stream->dictionary_id) {
+            return fail(*stream, Fault::dictionary_mismatch);
+        }
         XXH64_reset(&stream->hash, 0);
         break;
+    }
     case FrameParser::Step::frame_end:
         if (XXH64_digest(&stream->hash) != stream->parser.stored_checksum()) {
             return fail(*stream, Fault::checksum_mismatch);
@@ -96,7 +124,8 @@ ZELTRA_WASM_EXPORT(accept) uint32_t accept(Stream* stream, const uint8_t* payloa
     const zeltra::frame::BlockInfo& info = stream->parser.block();
     report.content_size = info.content_size;
     report.output_size = info.raw ? 0 : info.content_size;
-    if (report.output_size > room && !zeltra::wasm::makes_its_size(payload, info.stored_size)) {
+    if (report.output_size > room &&
+        !zeltra::wasm::makes_its_size(payload, info.stored_size, frame_dictionary(*stream).size)) {
         return fail(*stream, Fault::damaged_block);
     }
     return 0;
@@ -108,7 +137,9 @@ ZELTRA_WASM_EXPORT(decode) uint32_t decode(Stream* stream, const uint8_t* payloa
     const zeltra::frame::BlockInfo& info = stream->parser.block();
     const uint8_t* content = payload;
     if (!info.raw) {
-        if (zeltra_decompress_bounded(payload, info.stored_size, output, info.content_size) != info.content_size) {
+        const zeltra::frame::DictionaryView dictionary = frame_dictionary(*stream);
+        if (zeltra_decompress_bounded_dict(payload, info.stored_size, output, info.content_size, dictionary.data,
+                                           dictionary.size) != info.content_size) {
             return fail(*stream, Fault::damaged_block);
         }
         content = output;

@@ -39,6 +39,14 @@ export interface DecompressOptions {
    * 256 MiB by default.
    */
   maxMemory?: number;
+  /**
+   * The dictionary that frames were compressed with (the same bytes as
+   * compress's dictionary): a frame made with one is refused without it
+   * (code "dictionary_needed") or with another ("dictionary_mismatch"),
+   * before any of its content. Frames made without one decode alike.
+   * Not for decompressBlock.
+   */
+  dictionary?: Bytes;
 }
 
 /**

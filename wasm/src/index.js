@@ -9,8 +9,9 @@ export { ZeltraError };
 
 const BLOCK_HEADER_SIZE = 10;
 
-// The module's memory during a call: a stream's state, then the input (at
-// most SLICE bytes of it at a time), a block's payload and its content.
+// The module's memory during a call: a stream's state, its dictionary when
+// it has one, then the input (at most SLICE bytes of it at a time), a
+// block's payload and its content.
 const SLICE = 1 << 20;
 
 // The modules sit in dist/, beside the folders of the builds for browsers
@@ -26,7 +27,6 @@ const decoder = lazyModule(() => new URL("../zeltra_decode.wasm", import.meta.ur
     exports,
     memory,
     stateSize,
-    input: memory.base + stateSize,
     report: exports.report(),
     fresh: memory.read(memory.base, stateSize),
   };
@@ -76,7 +76,8 @@ const STEP_FAULT = 5;
 // an error code (ZeltraError's code); the fault tests see any change.
 const FAULTS = ["none", "not_a_frame", "trailing_data", "unsupported_version", "unknown_flags", "invalid_block_size",
   "block_size_above_limit", "damaged_block", "content_size_mismatch", "checksum_mismatch", "unexpected_end",
-  "invalid_argument", "output_too_small", "input_after_end", "out_of_memory", "system_error", "memory_limit"];
+  "invalid_argument", "output_too_small", "input_after_end", "out_of_memory", "system_error", "memory_limit",
+  "dictionary_needed", "dictionary_mismatch"];
 
 // The report of the module's last call: used, stored_size, payload_left,
 // content, content_size, output_size, fault, block_number.
@@ -96,10 +97,17 @@ function faultError(wasm) {
 // with the bytes that have come, from this size up to the payload's.
 const FIRST_GATHER = 1 << 16;
 
+const NO_DICTIONARY = new Uint8Array(0);
+
+function dictionaryOf(options) {
+  return options?.dictionary === undefined ? NO_DICTIONARY : toBytes(options.dictionary, "dictionary");
+}
+
 // Follows a .zlt stream given in pieces, handing each block's content to
-// emit as it decodes, within limit bytes of the module's memory. Between
-// calls it keeps the stream's state and the part of a payload that has
-// come; after a fault it throws that again.
+// emit as it decodes, within limit bytes of the module's memory, with the
+// dictionary's bytes beside the stream's state for frames made with one.
+// Between calls it keeps the stream's state and the part of a payload that
+// has come; after a fault it throws that again.
 class FrameReader {
   state = null;
   blocks = 0; // counted from 1 over the stream, as the module counts them
@@ -107,8 +115,9 @@ class FrameReader {
   filled = 0;
   error = null;
 
-  constructor(limit) {
+  constructor(limit, dictionary) {
     this.limit = limit;
+    this.dictionary = dictionary;
   }
 
   push(bytes, emit) {
@@ -129,7 +138,7 @@ class FrameReader {
     if (this.error) throw this.error;
     try {
       const wasm = decoder.get();
-      this.state ??= wasm.fresh.slice();
+      this.state ??= this.fresh(wasm);
       work(wasm);
     } catch (error) {
       this.error = error;
@@ -137,10 +146,25 @@ class FrameReader {
     }
   }
 
+  // A new stream's state, which holds where the dictionary lies.
+  fresh(wasm) {
+    const { memory, exports, stateSize } = wasm;
+    if (this.dictionary.length === 0) return wasm.fresh.slice();
+    memory.reserve(stateSize + this.dictionary.length, this.limit, "the dictionary");
+    memory.write(memory.base, wasm.fresh);
+    memory.write(memory.base + stateSize, this.dictionary);
+    exports.use_dictionary(memory.base, memory.base + stateSize, this.dictionary.length);
+    return memory.read(memory.base, stateSize);
+  }
+
   slice(wasm, bytes, emit) {
-    const { memory, exports, stateSize, input } = wasm;
-    memory.reserve(stateSize + bytes.length, this.limit, "the input");
+    const { memory, exports, stateSize } = wasm;
+    // The bytes before the input: the state and the dictionary.
+    const front = stateSize + this.dictionary.length;
+    const input = memory.base + front;
+    memory.reserve(front + bytes.length, this.limit, "the input");
     memory.write(memory.base, this.state);
+    if (this.dictionary.length !== 0) memory.write(memory.base + stateSize, this.dictionary);
     memory.write(input, bytes);
     for (let at = 0; at < bytes.length;) {
       const step = exports.read(memory.base, input + at, bytes.length - at);
@@ -153,14 +177,14 @@ class FrameReader {
       } else if (step === STEP_PAYLOAD) {
         if (this.filled === 0 && payloadLeft === 0) {
           // The whole payload is in this slice: decoded where it lies.
-          this.block(wasm, input + at, bytes.length, emit);
+          this.block(wasm, input, input + at, bytes.length, emit);
         } else {
-          this.gather(wasm, bytes.subarray(at, at + used), storedSize);
+          this.gather(wasm, front, bytes.subarray(at, at + used), storedSize);
           if (payloadLeft === 0) {
-            const payload = stateSize + bytes.length;
+            const payload = front + bytes.length;
             memory.reserve(payload + storedSize, this.limit, `block ${this.blocks}`);
             memory.write(memory.base + payload, this.payload);
-            this.block(wasm, memory.base + payload, payload + storedSize - stateSize, emit);
+            this.block(wasm, input, memory.base + payload, payload + storedSize - front, emit);
             this.payload = null;
           }
         }
@@ -170,9 +194,9 @@ class FrameReader {
     this.state = memory.read(memory.base, stateSize);
   }
 
-  gather({ memory, stateSize }, bytes, storedSize) {
+  gather({ memory }, front, bytes, storedSize) {
     const filled = this.filled + bytes.length;
-    memory.check(stateSize + filled, this.limit, `block ${this.blocks}`);
+    memory.check(front + filled, this.limit, `block ${this.blocks}`);
     if (filled > (this.payload?.length ?? 0)) {
       const grown = new Uint8Array(Math.min(storedSize, Math.max(filled, 2 * (this.payload?.length ?? 0), FIRST_GATHER)));
       if (this.payload) grown.set(this.payload.subarray(0, this.filled));
@@ -184,8 +208,8 @@ class FrameReader {
 
   // Decodes the block whose payload is at `payload`, into room after the
   // `taken` bytes that follow the input's start.
-  block(wasm, payload, taken, emit) {
-    const { memory, exports, input } = wasm;
+  block(wasm, input, payload, taken, emit) {
+    const { memory, exports } = wasm;
     const output = input + taken;
     const room = Math.max(0, Math.min(memory.size, this.limit) - output);
     if (exports.accept(memory.base, payload, room) !== 0) throw faultError(wasm);
@@ -198,7 +222,7 @@ class FrameReader {
 
 export function decompress(data, options) {
   const bytes = toBytes(data, "data");
-  const reader = new FrameReader(maxMemoryOf(options));
+  const reader = new FrameReader(maxMemoryOf(options), dictionaryOf(options));
   const chunks = [];
   reader.push(bytes, (content) => chunks.push(content));
   reader.end();
@@ -211,7 +235,7 @@ export function decompress(data, options) {
 // module itself before the first chunk.
 export class DecompressStream extends TransformStream {
   constructor(options) {
-    const reader = new FrameReader(maxMemoryOf(options));
+    const reader = new FrameReader(maxMemoryOf(options), dictionaryOf(options));
     super({
       start: () => decoder.init(),
       transform(chunk, controller) {
@@ -229,7 +253,7 @@ const QUERY_FAULT = 0xFFFFFFFF;
 // What frame_header returns for a skippable frame.
 const QUERY_SKIPPABLE = 1;
 
-const MAX_HEADER_SIZE = 18;
+const MAX_HEADER_SIZE = 22;
 
 // The header of the frame that data starts with: its version, its block
 // size, the content size it gives (undefined for a frame written without

@@ -43,6 +43,7 @@ test("the frame library's faults are where the package looks for them", () => {
     ["INVALID_ARGUMENT", "invalid argument"], ["OUTPUT_TOO_SMALL", "output buffer too small"],
     ["INPUT_AFTER_END", "input after the end of the frame"], ["OUT_OF_MEMORY", "out of memory"],
     ["SYSTEM_ERROR", "cannot start a thread"], ["MEMORY_LIMIT", "memory limit exceeded"],
+    ["DICTIONARY_NEEDED", "the frame needs a dictionary"], ["DICTIONARY_MISMATCH", "wrong dictionary for the frame"],
   ];
   const { exports } = new WebAssembly.Instance(new WebAssembly.Module(readFileSync(new URL("zeltra_decode.wasm", dist))));
   const text = (fault) => {
