@@ -113,7 +113,7 @@ Outcome decompress_stream(int input, int output, const DecompressSettings& setti
 }
 
 Outcome list_stream(int input, ListObserver* observer) {
-    frame::FrameParser parser;
+    frame::FrameParser parser(frame::kMaxBlockSize, true);
     Outcome outcome;
     std::uint8_t field[frame::kMaxHeaderSize];
     std::uint64_t frame_start = 0;
@@ -143,7 +143,7 @@ Outcome list_stream(int input, ListObserver* observer) {
         if (step != frame::FrameParser::Step::block) continue;
         // A ZELTRA block's header tells its content size; the rest is passed over.
         std::uint8_t head[ZELTRA_BLOCK_HEADER_SIZE];
-        const std::size_t head_size = parser.block().raw ? 0 : sizeof head;
+        const std::size_t head_size = parser.block().raw || parser.block().headless ? 0 : sizeof head;
         const std::size_t head_got = read_fully(input, head, head_size);
         parser.skip_payload(head_got);
         const std::uint64_t rest = parser.payload_left();

@@ -9,6 +9,7 @@
 
 #include "codec/zeltra.h"
 #include "frame/block_codec.h"
+#include "frame/little_endian.h"
 #include "frame/usable_cpus.h"
 
 namespace zeltra::frame {
@@ -29,7 +30,7 @@ uint32_t mebibytes(uint64_t bytes) { return static_cast<uint32_t>((bytes + kMiB 
 }  // namespace
 
 FrameDecoder::FrameDecoder(unsigned threads, uint32_t max_block_size, uint64_t memory_limit)
-    : threads_(threads), max_block_size_(max_block_size), parser_(max_block_size) {
+    : threads_(threads), max_block_size_(max_block_size), parser_(max_block_size, true) {
     set_memory_limit(memory_limit);
 }
 
@@ -39,7 +40,7 @@ void FrameDecoder::reset() {
     if (workers_) workers_->drain([this](Job& job) { settle(job); });
     if (filling_ != nullptr) settle(*filling_);
     filling_ = nullptr;
-    parser_ = FrameParser(max_block_size_);
+    parser_ = FrameParser(max_block_size_, true);
     admitting_ = delivering_ = frame_ended_ = false;
     pending_ = PendingOutput{};
     read_fault_ = fault_ = FaultDetail{};
@@ -48,8 +49,9 @@ void FrameDecoder::reset() {
 
 uint64_t FrameDecoder::block_charge(const BlockInfo& block, uint32_t block_size) {
     // A payload that grows by doubling holds, at its last step, half of it
-    // beside the whole.
-    const uint64_t payload = uint64_t{block.stored_size} + block.stored_size / 2;
+    // beside the whole; a headless one has its header put before it.
+    const uint64_t stored = uint64_t{block.stored_size} + (block.headless ? ZELTRA_BLOCK_HEADER_SIZE : 0);
+    const uint64_t payload = stored + stored / 2;
     return payload + (block.raw ? 0 : block_size);
 }
 
@@ -86,7 +88,10 @@ StreamStatus FrameDecoder::decompress(zeltra_out_buffer& out, zeltra_in_buffer* 
 bool FrameDecoder::step(zeltra_out_buffer& out, zeltra_in_buffer* in, bool& took_input) {
     if (delivering_) return deliver(out);
     const bool idle = !workers_ || workers_->empty();
-    if (!idle && workers_->oldest_done()) {
+    // A compact frame's block, which has no checksum of its own, waits for
+    // the frame's, which follows it.
+    const bool held = !idle && parser_.header().compact && !frame_ended_;
+    if (!idle && !held && workers_->oldest_done()) {
         const Job& job = workers_->wait_oldest();
         if (!job.block.raw && !job.decoded) {
             fault_ = {Fault::damaged_block, job.block, 0};
@@ -94,6 +99,10 @@ bool FrameDecoder::step(zeltra_out_buffer& out, zeltra_in_buffer* in, bool& took
         }
         pending_.set(job.block.raw ? job.payload.data() : job.content.data(), job.block.content_size);
         hash_.update(pending_.data, pending_.size);
+        if (parser_.header().compact && hash_.digest() != parser_.stored_checksum()) {
+            fault_ = {Fault::checksum_mismatch, {}, 0};
+            return false;
+        }
         delivering_ = true;
         ++blocks_done_;
         return true;
@@ -108,18 +117,18 @@ bool FrameDecoder::step(zeltra_out_buffer& out, zeltra_in_buffer* in, bool& took
     } else if (frame_ended_) {
         if (idle) return finish_frame();
     } else if (in == nullptr) {
-        if (idle) {
+        if (idle || held) {
             if (parser_.finish_input() != Fault::none) fault_ = stream_fault();
             return false;
         }
     } else if (admitting_) {
         if (admit_block()) return true;
         if (fault_.fault != Fault::none) return false;
-    } else if (in->pos < in->size && (filling_ != nullptr || !workers_ || !workers_->full())) {
+    } else if (in->pos < in->size && (held || filling_ != nullptr || !workers_ || !workers_->full())) {
         took_input = true;
         return read_input(*in);
     }
-    if (must_wait(in, took_input)) {
+    if (!held && must_wait(in, took_input)) {
         workers_->wait_oldest();
         return true;
     }
@@ -180,6 +189,17 @@ bool FrameDecoder::admit_block() {
     filling_->block = block;
     filling_->dictionary = parser_.header().has_dictionary ? dictionary_ : nullptr;
     payload_size_ = 0;
+    if (block.headless) {
+        // The header it was stored without: its size, and no checksum (the
+        // frame's covers it).
+        filling_->payload.grow(ZELTRA_BLOCK_HEADER_SIZE, 0, ZELTRA_BLOCK_HEADER_SIZE + block.stored_size);
+        uint8_t* const header = filling_->payload.data();
+        header[0] = 'K';
+        header[1] = 'W';
+        store_le32(header + 2, static_cast<uint32_t>(parser_.header().content_size));
+        store_le32(header + 6, 0);
+        payload_size_ = ZELTRA_BLOCK_HEADER_SIZE;
+    }
     return true;
 }
 
@@ -202,7 +222,7 @@ bool FrameDecoder::read_input(zeltra_in_buffer& in) {
         break;
     case FrameParser::Step::payload:
         // The buffer grows with the bytes that came, whatever the prefix claims.
-        filling_->payload.grow(payload_size_ + used, payload_size_, filling_->block.stored_size);
+        filling_->payload.grow(payload_size_ + used, payload_size_, payload_end(filling_->block));
         memcpy(filling_->payload.data() + payload_size_, data, used);
         payload_size_ += used;
         if (parser_.payload_left() == 0) {
@@ -211,6 +231,8 @@ bool FrameDecoder::read_input(zeltra_in_buffer& in) {
                 settle(*filling_);
             } else {
                 filling_->block = parser_.block();
+                // Decoded with the header put before it.
+                filling_->block.stored_size = payload_end(filling_->block);
                 filling_->decoded = false;
                 submit_filling();
             }
@@ -284,6 +306,11 @@ void FrameDecoder::start_frame() {
         plan_ = wanted;
     }
     hash_.reset();
+}
+
+// The bytes of a block's payload buffer once it has come whole.
+uint32_t FrameDecoder::payload_end(const BlockInfo& block) {
+    return block.stored_size + (block.headless ? ZELTRA_BLOCK_HEADER_SIZE : 0);
 }
 
 // Compares the checksum once every block of the frame is out.

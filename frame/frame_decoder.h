@@ -89,6 +89,7 @@ private:
     bool finish_frame();
     void start_frame();
     FaultDetail dictionary_fault() const;
+    static uint32_t payload_end(const BlockInfo& block);
     bool must_wait(const zeltra_in_buffer* in, bool took_input) const;
     StreamStatus fail(const FaultDetail& fault);
     FaultDetail stream_fault() const;

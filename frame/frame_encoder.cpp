@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "codec/zeltra.h"
 #include "frame/levels.h"
 #include "frame/little_endian.h"
 
@@ -95,6 +96,10 @@ bool FrameEncoder::step(zeltra_out_buffer& out, zeltra_in_buffer& in) {
     }
     if (!workers_.empty() && workers_.oldest_done()) {
         const Job& job = workers_.wait_oldest();
+        if (compact_frame()) {
+            stage_compact(&job);
+            return true;
+        }
         store_le32(field_, block_prefix(job.encoded.raw, job.encoded.stored_size));
         pending_.set(field_, kBlockPrefixSize);
         payload_next_ = &job;
@@ -106,6 +111,10 @@ bool FrameEncoder::step(zeltra_out_buffer& out, zeltra_in_buffer& in) {
     // still wait in `in` for a slot.
     if (ending_ != ZELTRA_CONTINUE && !last_submitted_ && in.pos == in.size) return end_frame();
     if (last_submitted_ && !trailer_staged_ && workers_.empty()) {
+        if (compact_frame()) {
+            stage_compact(nullptr);
+            return true;
+        }
         encode_trailer(hash_.digest(), field_);
         pending_.set(field_, kTrailerSize);
         record_gap(kTrailerSize);
@@ -141,8 +150,7 @@ bool FrameEncoder::end_frame() {
     return true;
 }
 
-// Stages the header of a new frame.
-void FrameEncoder::open_frame() {
+FrameHeader FrameEncoder::frame_header() const {
     FrameHeader header{};
     header.block_size = settings_.block_size;
     header.has_content_size = settings_.has_content_size;
@@ -151,12 +159,47 @@ void FrameEncoder::open_frame() {
         header.has_dictionary = true;
         header.dictionary_id = settings_.dictionary->id();
     }
-    const size_t header_size = encode_header(header, field_);
-    pending_.set(field_, header_size);
-    record_gap(header_size);
+    return header;
+}
+
+// Stages the header of a new frame; a compact frame's is written with the
+// rest of it, at its end.
+void FrameEncoder::open_frame() {
     hash_.reset();
     taken_ = 0;
     frame_open_ = true;
+    if (compact_frame()) return;
+    const size_t header_size = encode_header(frame_header(), field_);
+    pending_.set(field_, header_size);
+    record_gap(header_size);
+}
+
+bool FrameEncoder::compact_frame() const {
+    return settings_.compact && settings_.has_content_size && settings_.content_size <= kMaxCompactContent &&
+           !settings_.seek_table;
+}
+
+// Stages the whole compact frame once its content is in: the header with
+// both sizes, the one block's payload (a ZELTRA block without its header,
+// whose checksum the frame's replaces; none for an empty content) and the
+// frame's checksum. Its trailer is then staged, as far as the steps go.
+void FrameEncoder::stage_compact(const Job* job) {
+    FrameHeader header = frame_header();
+    header.compact = true;
+    const uint8_t* payload = nullptr;
+    if (job != nullptr) {
+        const bool raw = job->encoded.raw;
+        payload = raw ? job->content.data() : job->compressed.data() + ZELTRA_BLOCK_HEADER_SIZE;
+        header.compact_stored = raw ? job->content_size : job->encoded.stored_size - ZELTRA_BLOCK_HEADER_SIZE;
+    }
+    compact_.resize(kMaxHeaderSize + header.compact_stored + kChecksumSize);
+    size_t size = encode_header(header, compact_.data());
+    if (payload != nullptr) memcpy(compact_.data() + size, payload, header.compact_stored);
+    size += header.compact_stored;
+    store_le64(compact_.data() + size, hash_.digest());
+    pending_.set(compact_.data(), size + kChecksumSize);
+    payload_next_ = job;
+    trailer_staged_ = true;
 }
 
 // The trailer is out: the next input starts a new frame, with no content
@@ -269,7 +312,8 @@ bool FrameEncoder::must_wait(const zeltra_in_buffer& in) const {
 // At most what is left to write of the frame being ended: at least the
 // trailer until it is staged.
 uint64_t FrameEncoder::bytes_to_write() const {
-    uint64_t left = pending_.size + (trailer_staged_ ? 0 : kTrailerSize) + (frame_open_ ? 0 : kMaxHeaderSize);
+    const bool header_staged = frame_open_ && !compact_frame();
+    uint64_t left = pending_.size + (trailer_staged_ ? 0 : kTrailerSize) + (header_staged ? 0 : kMaxHeaderSize);
     left += in_flight_content_ + workers_.in_flight() * kBlockPrefixSize;
     if (filling_ != nullptr) left += filling_->content_size + kBlockPrefixSize;
     return left;

@@ -35,6 +35,9 @@ struct EncoderSettings {
     // Blocks reach back into it, and headers name it; null or empty: none.
     // It must outlive the encoder.
     const Dictionary* dictionary = nullptr;
+    // A frame whose content size is known and at most kMaxCompactContent
+    // takes the compact form (without a seek table).
+    bool compact = false;
 };
 
 // Whether the encoder takes the settings.
@@ -77,6 +80,9 @@ private:
     void record_block(const Job& job);
     void stage_table();
     void open_frame();
+    FrameHeader frame_header() const;
+    bool compact_frame() const;
+    void stage_compact(const Job* job);
     void finish_frame();
     void submit_filling();
     bool must_wait(const zeltra_in_buffer& in) const;
@@ -94,6 +100,7 @@ private:
     // The bytes waiting for room in out: the header, a block's prefix then
     // its payload, or the trailer.
     uint8_t field_[kMaxHeaderSize] = {};
+    std::vector<uint8_t> compact_;  // a compact frame, whole
     PendingOutput pending_;
     const Job* payload_next_ = nullptr;  // the job whose payload follows the pending prefix
 

@@ -6,13 +6,16 @@ namespace zeltra::frame {
 
 size_t encode_header(const FrameHeader& header, uint8_t* out) {
     for (size_t i = 0; i < sizeof kMagic; ++i) out[i] = kMagic[i];
-    const uint8_t flags = static_cast<uint8_t>((header.has_content_size ? kFlagContentSize : 0) |
-                                               (header.has_dictionary ? kFlagDictionary : 0));
     out[4] = kVersion;
-    out[5] = flags;
-    store_le32(out + 6, header.block_size);
+    out[5] = header_flags(header);
+    if (header.compact) {
+        store_le16(out + 6, static_cast<uint16_t>(header.content_size));
+        store_le16(out + 8, static_cast<uint16_t>(header.compact_stored));
+    } else {
+        store_le32(out + 6, header.block_size);
+    }
     size_t size = kHeaderBaseSize;
-    if (header.has_content_size) {
+    if (header.has_content_size && !header.compact) {
         store_le64(out + size, header.content_size);
         size += kContentSizeFieldSize;
     }

@@ -27,6 +27,12 @@ inline constexpr uint8_t kVersion = 1;
 inline constexpr uint8_t kFlagContentSize = 0x01;
 inline constexpr uint8_t kFlagDictionary = 0x02;
 inline constexpr uint8_t kKnownFlags = kFlagContentSize | kFlagDictionary;
+// A compact frame: one block of at most kMaxCompactContent bytes, its
+// content size and stored length in the header's last 4 bytes (where the
+// block size stands otherwise), a ZELTRA block stored without its own
+// header, and no end mark. For small messages.
+inline constexpr uint8_t kFlagCompact = 0x04;
+inline constexpr uint32_t kMaxCompactContent = 0xFFFF;
 
 // magic, version, flags, block size; then the content size and the
 // dictionary's id, each when flagged.
@@ -58,6 +64,10 @@ struct FrameHeader {
     // (dictionary_id_of); when has_dictionary.
     bool has_dictionary = false;
     uint32_t dictionary_id = 0;
+    // A compact frame (kFlagCompact): has_content_size is set, block_size is
+    // kMinBlockSize, and its one block has compact_stored bytes.
+    bool compact = false;
+    uint32_t compact_stored = 0;
 };
 
 // The header's length for its flags byte, and of a header.
@@ -65,10 +75,11 @@ inline size_t header_size(uint8_t flags) {
     return kHeaderBaseSize + ((flags & kFlagContentSize) != 0 ? kContentSizeFieldSize : 0) +
            ((flags & kFlagDictionary) != 0 ? kDictionaryIdSize : 0);
 }
-inline size_t header_size(const FrameHeader& header) {
-    return header_size(static_cast<uint8_t>((header.has_content_size ? kFlagContentSize : 0) |
-                                            (header.has_dictionary ? kFlagDictionary : 0)));
+inline uint8_t header_flags(const FrameHeader& header) {
+    const uint8_t size_flag = header.compact ? kFlagCompact : header.has_content_size ? kFlagContentSize : 0;
+    return static_cast<uint8_t>(size_flag | (header.has_dictionary ? kFlagDictionary : 0));
 }
+inline size_t header_size(const FrameHeader& header) { return header_size(header_flags(header)); }
 
 inline bool is_valid_block_size(uint64_t block_size) {
     return block_size >= kMinBlockSize && block_size <= kMaxBlockSize;

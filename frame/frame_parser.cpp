@@ -97,14 +97,16 @@ FrameParser::Step FrameParser::parse_field() {
         return parse_skippable_size();
     case Field::header_rest: {
         size_t at = kHeaderBaseSize;
-        if (header_.has_content_size) {
+        if (header_.has_content_size && !header_.compact) {
             header_.content_size = load_le64(field_bytes_ + at);
             at += kContentSizeFieldSize;
         }
         if (header_.has_dictionary) header_.dictionary_id = load_le32(field_bytes_ + at);
-        expect(Field::prefix, kBlockPrefixSize);
+        expect_blocks();
         return Step::header;
     }
+    case Field::compact_block:
+        return parse_compact_block();
     case Field::prefix:
         return parse_prefix();
     case Field::checksum:
@@ -151,6 +153,9 @@ FrameParser::Step FrameParser::parse_header() {
     const uint8_t flags = field_bytes_[5];
     const uint32_t block_size = load_le32(field_bytes_ + 6);
     if (version != kVersion) return fail(Fault::unsupported_version, version);
+    if ((flags & kFlagCompact) != 0 && compact_frames_ && (flags & kFlagContentSize) == 0) {
+        return parse_compact_header(flags);
+    }
     if ((flags & ~kKnownFlags) != 0) return fail(Fault::unknown_flags, flags);
     if (!is_valid_block_size(block_size)) return fail(Fault::invalid_block_size, block_size);
     if (block_size > max_block_size_) return fail(Fault::block_size_above_limit, block_size);
@@ -166,8 +171,60 @@ FrameParser::Step FrameParser::parse_header() {
         field_want_ = header_size(flags);
         return Step::need_input;
     }
-    expect(Field::prefix, kBlockPrefixSize);
+    expect_blocks();
     return Step::header;
+}
+
+// A compact frame's sizes stand where the block size does otherwise: its
+// content size, then its one block's stored length, which equals the
+// content size for a raw block and is shorter for a headless ZELTRA block.
+FrameParser::Step FrameParser::parse_compact_header(uint8_t flags) {
+    if ((flags & ~(kFlagCompact | kFlagDictionary)) != 0) return fail(Fault::unknown_flags, flags);
+    const uint32_t content = load_le16(field_bytes_ + 6);
+    const uint32_t stored = load_le16(field_bytes_ + 8);
+    if (stored > content || (stored == 0) != (content == 0)) return fail(Fault::damaged_block);
+    header_ = FrameHeader{};
+    header_.block_size = kMinBlockSize;
+    header_.has_content_size = true;
+    header_.content_size = content;
+    header_.has_dictionary = (flags & kFlagDictionary) != 0;
+    header_.compact = true;
+    header_.compact_stored = stored;
+    frame_content_ = 0;
+    short_block_seen_ = false;
+    if (header_.has_dictionary) {
+        field_ = Field::header_rest;
+        field_want_ = header_size(flags);
+        return Step::need_input;
+    }
+    expect_blocks();
+    return Step::header;
+}
+
+// After a header: the first block's prefix, or a compact frame's block (its
+// checksum when it is empty).
+void FrameParser::expect_blocks() {
+    if (!header_.compact) {
+        expect(Field::prefix, kBlockPrefixSize);
+    } else if (header_.content_size == 0) {
+        expect(Field::checksum, kChecksumSize);
+    } else {
+        expect(Field::compact_block, 0);
+    }
+}
+
+FrameParser::Step FrameParser::parse_compact_block() {
+    ++blocks_;
+    block_ = BlockInfo{};
+    block_.number = blocks_;
+    // Where its prefix would stand.
+    block_.offset = offset_ - kBlockPrefixSize;
+    block_.stored_size = header_.compact_stored;
+    block_.raw = block_.stored_size == header_.content_size;
+    block_.headless = !block_.raw;
+    field_ = Field::payload;
+    payload_left_ = block_.stored_size;
+    return Step::block;
 }
 
 FrameParser::Step FrameParser::parse_prefix() {
@@ -199,6 +256,8 @@ Fault FrameParser::finish_block(const uint8_t* head) {
     }
     if (block_.raw) {
         block_.content_size = block_.stored_size;
+    } else if (block_.headless) {
+        block_.content_size = static_cast<uint32_t>(header_.content_size);
     } else {
         block_.content_size = zeltra_get_uncompressed_size(head);
         if (block_.content_size == 0 || block_.content_size > header_.block_size) {
@@ -210,7 +269,11 @@ Fault FrameParser::finish_block(const uint8_t* head) {
     if (header_.has_content_size && frame_content_ > header_.content_size) {
         return refuse(Fault::content_size_mismatch);
     }
-    expect(Field::prefix, kBlockPrefixSize);
+    if (header_.compact) {
+        expect(Field::checksum, kChecksumSize);
+    } else {
+        expect(Field::prefix, kBlockPrefixSize);
+    }
     return Fault::none;
 }
 

@@ -19,6 +19,9 @@ struct BlockInfo {
     uint64_t number = 0;  // counted from 1 over the whole stream
     uint64_t offset = 0;  // of the block's prefix in the stream
     bool raw = false;
+    // A compact frame's ZELTRA block, stored without its 10-byte header:
+    // "KW", the frame's content size and checksum 0 go before it.
+    bool headless = false;
     uint32_t stored_size = 0;
     uint32_t content_size = 0;  // once finish_block has accepted the block
 };
@@ -33,8 +36,11 @@ class FrameParser {
 public:
     enum class Step : uint8_t { need_input, header, block, payload, frame_end, fault, skippable };
 
-    // Frames whose block size is above max_block_size are refused.
-    explicit FrameParser(uint32_t max_block_size = kMaxBlockSize) : max_block_size_(max_block_size) {}
+    // Frames whose block size is above max_block_size are refused; so are
+    // compact frames unless the caller takes them (compact_frames), whose
+    // one block may be headless, and whose checksum follows the block.
+    explicit FrameParser(uint32_t max_block_size = kMaxBlockSize, bool compact_frames = false)
+        : max_block_size_(max_block_size), compact_frames_(compact_frames) {}
 
     // Takes bytes from data up to the end of the next field, or those of them
     // that belong to the current block's payload, and sets *used to their
@@ -99,6 +105,7 @@ private:
         magic,
         header,
         header_rest,  // the content size and the dictionary's id, as flagged
+        compact_block,  // none: a compact frame's block starts here
         prefix,
         payload,
         block_end,
@@ -117,8 +124,12 @@ private:
     Step parse_header();
     Step parse_skippable_size();
     Step parse_prefix();
+    Step parse_compact_header(uint8_t flags);
+    Step parse_compact_block();
+    void expect_blocks();
 
     uint32_t max_block_size_;
+    bool compact_frames_;
     Field field_ = Field::magic;
     uint8_t field_bytes_[kMaxHeaderSize] = {};
     size_t field_size_ = 0;  // bytes of the field held so far

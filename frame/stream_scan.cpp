@@ -5,7 +5,7 @@
 namespace zeltra::frame {
 
 StreamSummary scan_stream(const uint8_t* data, size_t size) {
-    FrameParser parser;
+    FrameParser parser(kMaxBlockSize, true);
     StreamSummary summary;
     size_t at = 0;
     for (;;) {

@@ -81,7 +81,8 @@ zeltra::frame::EncoderSettings settings_of(const zeltra_frame_options& options) 
             known.has_value(),
             known.value_or(0),
             options.seek_table != 0,
-            options.dictionary != nullptr ? &options.dictionary->dictionary : nullptr};
+            options.dictionary != nullptr ? &options.dictionary->dictionary : nullptr,
+            options.compact != 0};
 }
 
 size_t decoder_result(zeltra_decoder* d, const StreamStatus& status) {
@@ -167,6 +168,7 @@ void zeltra_frame_options_init(zeltra_frame_options* options, size_t size) {
     defaults.content_size = ZELTRA_CONTENT_SIZE_UNKNOWN;
     defaults.seek_table = 0;
     defaults.dictionary = nullptr;
+    defaults.compact = 0;
     memcpy(options, &defaults, defaults.size);
 }
 
@@ -302,7 +304,7 @@ size_t zeltra_frame_decompress(void* dst, size_t capacity, const void* src, size
 
 uint64_t zeltra_frame_content_size(const void* src, size_t size) {
     if (src == nullptr) return ZELTRA_CONTENT_SIZE_ERROR;
-    zeltra::frame::FrameParser parser;
+    zeltra::frame::FrameParser parser(zeltra::frame::kMaxBlockSize, true);
     size_t used = 0;
     if (read_first_header(parser, static_cast<const uint8_t*>(src), size, &used) !=
         zeltra::frame::FrameParser::Step::header) {
@@ -315,7 +317,7 @@ uint64_t zeltra_frame_content_size(const void* src, size_t size) {
 size_t zeltra_frame_header(const void* src, size_t size, zeltra_frame_header_info* info) {
     using zeltra::frame::FrameParser;
     if ((src == nullptr && size != 0) || info == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
-    FrameParser parser;
+    FrameParser parser(zeltra::frame::kMaxBlockSize, true);
     size_t used = 0;
     const FrameParser::Step step = read_first_header(parser, static_cast<const uint8_t*>(src), size, &used);
     if (step == FrameParser::Step::fault) return zeltra::frame::error_code(parser.fault());
@@ -335,7 +337,7 @@ size_t zeltra_frame_header(const void* src, size_t size, zeltra_frame_header_inf
 
 size_t zeltra_frame_dictionary_id(const void* src, size_t size, uint32_t* id) {
     if ((src == nullptr && size != 0) || id == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
-    zeltra::frame::FrameParser parser;
+    zeltra::frame::FrameParser parser(zeltra::frame::kMaxBlockSize, true);
     size_t used = 0;
     const zeltra::frame::FrameParser::Step step =
         read_first_header(parser, static_cast<const uint8_t*>(src), size, &used);

@@ -126,6 +126,12 @@ typedef struct zeltra_frame_options {
     /* Blocks are compressed with it, and frame headers name it; NULL (the
      * default) for none. Not copied: it must outlive what uses it. */
     const zeltra_dictionary* dictionary;
+    /* 1: a frame whose content size is given (content_size, a context's
+     * message) and at most 65535 bytes takes the compact form: 26 bytes less
+     * per frame, the same checks (the content's XXH64, checked before any of
+     * it is written), read by this release's decoders and refused by older
+     * ones. Not with seek_table. Default 0. */
+    unsigned compact;
 } zeltra_frame_options;
 
 #ifdef __cplusplus

@@ -17,6 +17,14 @@
 // bytes of an arena allocated once, the arena's bytes before it poisoned for
 // AddressSanitizer, its end the heap block's end.
 //
+// The same bytes are then decoded with a dictionary of kDictionarySize
+// bytes, which ends where the heap block ends and has poisoned bytes before
+// it, so that a reach before its first byte is a finding: the bounded
+// decoder must give the same with two fills, and what decoded_size_dict
+// counts; a block it accepted without the dictionary it must accept alike;
+// and a block it accepts, decompress_fast and decompress_small must decode
+// to the same with the dictionary placed just before their output.
+//
 // Run without corpus directories, it seeds itself from fuzz/seeds/decode/
 // (next to this file) through -seed_inputs.
 #include <dirent.h>
@@ -55,22 +63,25 @@ constexpr std::uint32_t kArenaSize = kMaxOutput + 16;
 // the first.
 constexpr std::uint8_t kFill = 0xA5;
 constexpr std::uint8_t kOtherFill = 0x5A;
+// The dictionary's size: reaches up to the farthest band's offsets.
+constexpr std::uint32_t kDictionarySize = 1u << 16;
 
 std::uint32_t load_le32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
            std::uint32_t{p[3]} << 24;
 }
 
-// kArenaSize bytes on the heap, handed out as a buffer of the last `size`
+// size bytes on the heap, handed out as a buffer of the last `size`
 // bytes, filled with fill; everything before it is poisoned.
 class Arena {
 public:
-    Arena() : storage_(new std::uint8_t[kArenaSize]), start_(kArenaSize) {
-        poison(0, kArenaSize);
+    explicit Arena(std::uint32_t size = kArenaSize)
+        : storage_(new std::uint8_t[size]), size_(size), start_(size) {
+        poison(0, size);
     }
 
     std::uint8_t* filled(std::uint32_t size, std::uint8_t fill = kFill) {
-        const std::uint32_t start = kArenaSize - size;
+        const std::uint32_t start = size_ - size;
         if (start < start_) unpoison(start, start_ - start);
         if (start > start_) poison(start_, start - start_);
         start_ = start;
@@ -95,10 +106,29 @@ private:
     }
 
     std::unique_ptr<std::uint8_t[]> storage_;
+    std::uint32_t size_;
     std::uint32_t start_;
 };
 
 Arena arenas[5];
+// The dictionary, and the dictionary with an output after it.
+Arena dictionary_arena(kDictionarySize);
+Arena joined_arena(kDictionarySize + kArenaSize);
+
+// The dictionary's bytes: text-like, so that fuzzed matches into it find
+// bytes worth copying; the same on every run.
+const std::uint8_t* dictionary() {
+    static const std::uint8_t* const bytes = [] {
+        std::uint8_t* const d = dictionary_arena.filled(kDictionarySize);
+        std::uint32_t state = 7;
+        for (std::uint32_t i = 0; i < kDictionarySize; ++i) {
+            state = state * 1103515245u + 12345u;
+            d[i] = static_cast<std::uint8_t>(' ' + (state >> 16) % 64);
+        }
+        return d;
+    }();
+    return bytes;
+}
 
 [[noreturn]] void disagree(const char* what, std::uint32_t expected, std::uint32_t got) {
     std::fprintf(stderr, "decode_fuzzer: %s: expected %u, got %u\n", what, expected, got);
@@ -147,6 +177,41 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
+// The checks with the dictionary; without_result is the bounded decoder's
+// result without it.
+void check_with_dictionary(const std::uint8_t* data, std::uint32_t block_size, std::uint32_t capacity,
+                           std::uint32_t uncompressed_size, std::uint32_t without_result) {
+    const std::uint8_t* const dict = dictionary();
+    std::uint8_t* const bounded = arenas[0].filled(capacity);
+    const std::uint32_t result =
+        zeltra::decompress_bounded_dict(data, block_size, bounded, capacity, dict, kDictionarySize);
+    std::uint8_t* const other = arenas[4].filled(capacity, kOtherFill);
+    const std::uint32_t other_result =
+        zeltra::decompress_bounded_dict(data, block_size, other, capacity, dict, kDictionarySize);
+    if (other_result != result) disagree("bounded result with a dictionary and another fill", result, other_result);
+    expect_same_bytes("bounded with a dictionary and another fill", bounded, other, result);
+    if (without_result != 0 && result != without_result) {
+        disagree("bounded result with a dictionary of a block valid without", without_result, result);
+    }
+    const std::uint32_t counted = zeltra::decoded_size_dict(data, block_size, kDictionarySize);
+    if (result != 0 && counted != result) disagree("decoded_size_dict of an accepted block", result, counted);
+    if (result == 0) return;
+
+    // The unbounded decoders, the dictionary just before their output.
+    const std::uint32_t slack = std::min<std::uint32_t>(uncompressed_size - result, 15);
+    for (const bool small : {false, true}) {
+        std::uint8_t* const joined = joined_arena.filled(kDictionarySize + result + (small ? 0 : slack));
+        std::memcpy(joined, dict, kDictionarySize);
+        std::uint8_t* const output = joined + kDictionarySize;
+        const std::uint32_t got =
+            small ? zeltra::decompress_small(data, output) : zeltra::decompress_fast(data, output);
+        if (got != result) disagree(small ? "decompress_small with a dictionary" : "decompress_fast with a dictionary",
+                                    result, got);
+        expect_same_bytes(small ? "decompress_small with a dictionary" : "decompress_fast with a dictionary",
+                          bounded, output, result);
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 0xFFFFFFFFu) return 0;
     const auto block_size = static_cast<std::uint32_t>(size);
@@ -162,6 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect_same_bytes("bounded with another fill", bounded, other, result);
     const std::uint32_t counted = zeltra::decoded_size(data, block_size);
     if (result != 0 && counted != result) disagree("decoded_size of an accepted block", result, counted);
+    check_with_dictionary(data, block_size, capacity, uncompressed_size, result);
     if (counted == 0xFFFFFFFFu || counted > capacity) {
         if (result != 0) disagree("bounded result of a block decoded_size refuses", 0, result);
         return 0;

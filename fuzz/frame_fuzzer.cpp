@@ -5,6 +5,10 @@
 //   level 1, between two skippable frames when the top bit is set; then up
 //   to three of the stream's bits are flipped where the first byte says, so
 //   that damage reaches deep into frames that are well-formed up to it.
+// With bit 6 set, the frame is made and the stream decoded with a
+// dictionary of the content's bytes, every seventh changed, so that blocks
+// copy from it at every distance; an unchanged frame must then be refused
+// without it, with nothing written.
 // The second byte chooses how the stream and the output are cut, and the
 // threads. Decoding must end in content or an error and never touch memory
 // outside a buffer; cut anywhere it must give what it gives in one piece;
@@ -40,9 +44,10 @@ using Bytes = std::vector<std::uint8_t>;
 using zeltra::frame_test::Decoded;
 using zeltra::frame_test::decode_in_pieces;
 
-Bytes framed(const std::uint8_t* content, std::size_t size) {
+Bytes framed(const std::uint8_t* content, std::size_t size, const zeltra_dictionary* dictionary) {
     zeltra_frame_options options;
     zeltra_frame_options_default(&options);
+    options.dictionary = dictionary;
     options.level = 1;
     options.block_size = 64 << 10;
     options.threads = 1;
@@ -111,17 +116,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes stream = rest;
     const bool generated = (selector & 1) != 0;
     const bool unchanged = generated && changes_for(selector) == 0;
+    zeltra_dictionary* dictionary = nullptr;
+    if ((selector & 0x40) != 0) {
+        Bytes bytes = rest;
+        for (std::size_t i = 0; i < bytes.size(); i += 7) bytes[i] ^= 0x20;
+        dictionary = zeltra_dictionary_create(bytes.data(), bytes.size());
+        if (dictionary == nullptr) std::abort();
+    }
     if (generated) {
-        stream = framed(rest.data(), rest.size());
+        stream = framed(rest.data(), rest.size(), dictionary);
         if ((selector & 0x80) != 0) stream = between_skippable_frames(stream, rest, selector);
         damage(stream, selector);
     }
 
     heap_fill = 0xA5;
-    const Decoded whole = decode_in_pieces(stream, 1, 0, Cuts(-1));
+    const Decoded whole = decode_in_pieces(stream, 1, 0, Cuts(-1), dictionary);
     if (unchanged && (!whole.error.empty() || whole.content != rest)) std::abort();
     heap_fill = 0x5A;
-    const Decoded cut = decode_in_pieces(stream, cuts % 3 == 0 ? 2 : 1, 0, Cuts(cuts >> 2));
+    const Decoded cut = decode_in_pieces(stream, cuts % 3 == 0 ? 2 : 1, 0, Cuts(cuts >> 2), dictionary);
     if (cut.error != whole.error || cut.content != whole.content) std::abort();
+    if (unchanged && dictionary != nullptr && !rest.empty()) {
+        const Decoded without = decode_in_pieces(stream, 1, 0, Cuts(cuts >> 2));
+        if (without.error != "the frame needs a dictionary" || !without.content.empty()) std::abort();
+    }
+    zeltra_dictionary_free(dictionary);
     return 0;
 }

@@ -37,29 +37,38 @@ struct Buffer {
 
 // A block of length bytes (not 0) from a compressor must fit its buffer of
 // get_needed_buffer_size bytes and decode to input with every decoder, the
-// bounded one at exactly the input's size.
+// bounded one at exactly the input's size; with the dict_size bytes of dict
+// (none when 0) as its dictionary, placed just before the output of the
+// fast and small decoders and in a buffer of its own for the bounded one.
 inline void check_decoders(const std::uint8_t* input, std::uint32_t input_size,
-                           const std::uint8_t* block, std::uint32_t length) {
+                           const std::uint8_t* block, std::uint32_t length,
+                           const std::uint8_t* dict = nullptr, std::uint32_t dict_size = 0) {
     if (length > zeltra::get_needed_buffer_size(input_size) ||
         (length - zeltra::kBlockHeaderSize) % 4 != 0) {
         fail("block length");
     }
     if (zeltra::get_uncompressed_size(block) != input_size) fail("header size");
 
-    // A block of exactly its length, so that a decoder reading beyond it is seen.
+    // A block of exactly its length, so that a decoder reading beyond it is
+    // seen; so is the dictionary.
     Buffer exact_block(length);
     std::memcpy(exact_block.bytes, block, length);
-    Buffer output(input_size);
+    Buffer exact_dict(dict_size);
+    if (dict_size != 0) std::memcpy(exact_dict.bytes, dict, dict_size);
+    Buffer joined(std::size_t{dict_size} + input_size);
+    std::uint8_t* const output = joined.bytes + dict_size;
     const auto check = [&](std::uint32_t result, const char* decoder) {
-        if (result != input_size || std::memcmp(output.bytes, input, input_size) != 0) {
-            fail(decoder);
-        }
-        std::memset(output.bytes, 0, input_size);
+        if (result != input_size || std::memcmp(output, input, input_size) != 0) fail(decoder);
+        std::memset(output, 0, input_size);
     };
-    check(zeltra::decompress_fast(exact_block.bytes, output.bytes), "decompress_fast");
-    check(zeltra::decompress_small(exact_block.bytes, output.bytes), "decompress_small");
-    check(zeltra::decompress_bounded(exact_block.bytes, length, output.bytes, input_size),
-          "decompress_bounded");
+    if (dict_size != 0) std::memcpy(joined.bytes, dict, dict_size);
+    check(zeltra::decompress_fast(exact_block.bytes, output), "decompress_fast");
+    check(zeltra::decompress_small(exact_block.bytes, output), "decompress_small");
+    Buffer alone(input_size);
+    const std::uint32_t bounded = zeltra::decompress_bounded_dict(exact_block.bytes, length, alone.bytes, input_size,
+                                                                  exact_dict.bytes, dict_size);
+    if (bounded != input_size || std::memcmp(alone.bytes, input, input_size) != 0) fail("decompress_bounded");
+    if (zeltra::decoded_size_dict(exact_block.bytes, length, dict_size) != input_size) fail("decoded_size");
 }
 
 }  // namespace fuzz

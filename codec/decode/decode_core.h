@@ -191,14 +191,15 @@ ZELTRA_ALWAYS_INLINE std::size_t decode_tokens(format::BitReader<Words>& in,
                         if (k - 1 - at > dictionary.size) return kDecodeFailed;
                         hook.before_store(at, at + 1, in);
                         if constexpr (StoreHook::kStores) {
-                            output[at] = dictionary.end[at - (k - 1)];
+                            output[at] = *(dictionary.end - (k - 1 - at));
                         }
                         ++at;
                         continue;
                     }
                 }
                 hook.before_store(at, at + 1, in);
-                if constexpr (StoreHook::kStores) output[at] = output[at - (k - 1)];
+                // From before output only where the caller put a dictionary.
+                if constexpr (StoreHook::kStores) output[at] = *(output + at - (k - 1));
                 ++at;
                 continue;
             }

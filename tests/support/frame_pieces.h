@@ -54,8 +54,10 @@ struct Decoded {
 };
 
 inline Decoded decode_in_pieces(const std::vector<std::uint8_t>& stream, unsigned threads,
-                                std::uint32_t max_block_size, const std::function<std::size_t(std::size_t)>& piece) {
+                                std::uint32_t max_block_size, const std::function<std::size_t(std::size_t)>& piece,
+                                const zeltra_dictionary* dictionary = nullptr) {
     zeltra_decoder* const d = zeltra_decoder_create(threads, max_block_size);
+    zeltra_decoder_set_dictionary(d, dictionary);
     Decoded result;
     std::vector<std::uint8_t> room(1 << 18);
     std::size_t given = 0;
