@@ -111,7 +111,7 @@ Outcome run_frame_code(const Options& options, InputFile& input, int output, Pro
     case Mode::compress:
         return compress_stream(input.descriptor(), output,
                                CompressSettings{options.level, options.block_size, options.threads, options.seekable,
-                                                options.dictionary_bytes.get()},
+                                                options.dictionary_bytes.get(), options.compact},
                                input.size_left(), report);
     case Mode::decompress:
         if (!options.range) break;

@@ -65,7 +65,7 @@ Outcome compress_stream(int input, int output, const CompressSettings& settings,
                         std::optional<std::uint64_t> content_size, const ProgressFunction& progress) {
     frame::FrameEncoder encoder(frame::EncoderSettings{settings.level, settings.block_size, settings.threads,
                                                        content_size.has_value(), content_size.value_or(0),
-                                                       settings.seekable, settings.dictionary});
+                                                       settings.seekable, settings.dictionary, settings.compact});
     Chunk read_buffer, write_buffer;
     zeltra_in_buffer in{read_buffer.bytes.get(), 0, 0};
     bool at_end = false;
@@ -119,8 +119,9 @@ Outcome list_stream(int input, ListObserver* observer) {
     std::uint64_t frame_start = 0;
     for (;;) {
         if (parser.between_frames()) frame_start = parser.offset();
-        const std::size_t got = read_fully(input, field, static_cast<std::size_t>(parser.wanted()));
-        if (got == 0) {
+        const auto wanted = static_cast<std::size_t>(parser.wanted());
+        const std::size_t got = read_fully(input, field, wanted);
+        if (got == 0 && wanted != 0) {
             if (parser.finish_input() != Fault::none) throw_fault({parser.fault(), parser.block(), 0});
             break;
         }

@@ -30,6 +30,7 @@ struct CompressSettings {
     unsigned threads;  // 0: one per usable CPU
     bool seekable;     // a seek table after the frame
     const frame::Dictionary* dictionary;  // null: none
+    bool compact;  // a compact frame when the content size is known and small enough
 };
 
 // Reads the input to its end and writes one frame; content_size, when

@@ -11,7 +11,7 @@ namespace zeltra::cli {
 namespace {
 
 enum LongOnly { kRemove = 256, kProgress, kNoProgress, kLevel, kFast, kBest, kSeekable, kNoSeekable, kRange,
-               kTrain, kMaxDictionary };
+               kTrain, kMaxDictionary, kCompact };
 
 const option kLongOptions[] = {
     {"compress", no_argument, nullptr, 'z'},       {"decompress", no_argument, nullptr, 'd'},
@@ -28,7 +28,7 @@ const option kLongOptions[] = {
     {"version", no_argument, nullptr, 'V'},        {"seekable", no_argument, nullptr, kSeekable},
     {"no-seekable", no_argument, nullptr, kNoSeekable}, {"range", required_argument, nullptr, kRange},
     {"train", no_argument, nullptr, kTrain},       {"maxdict", required_argument, nullptr, kMaxDictionary},
-    {"dictionary", required_argument, nullptr, 'D'},
+    {"dictionary", required_argument, nullptr, 'D'},   {"compact", no_argument, nullptr, kCompact},
     {nullptr, 0, nullptr, 0}};
 
 // '+' stops at the first operand, which the loop below takes itself: getopt
@@ -239,6 +239,7 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
             break;
         }
         case 'D': options.dictionary = optarg; break;
+        case kCompact: options.compact = true; break;
         case kSeekable: options.seekable = true; break;
         case kNoSeekable: options.seekable = false; break;
         case kRange:

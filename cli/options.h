@@ -48,6 +48,7 @@ struct Options {
     std::uint32_t block_size = frame::kDefaultBlockSize;
     std::uint64_t memory_limit = kDefaultMemoryLimit;  // for decoding; 0: none
     bool seekable = false;  // compressing: a seek table at the end
+    bool compact = false;   // compressing: the compact frame for files of up to 65535 bytes
     std::optional<ByteRange> range;
     std::optional<std::string> dictionary;  // -D: the file of a dictionary, both ways
     // Its bytes, read once before the first input (read_dictionary).

@@ -47,6 +47,8 @@ void print_help() {
         "      --seekable       with a seek table at the end, for --range (older\n"
         "                       releases refuse such a file)\n"
         "      --no-seekable    without one (default)\n"
+        "      --compact        files of up to 65535 bytes in a compact frame, 26 bytes\n"
+        "                       smaller (older releases refuse such a file)\n"
         "      --range=A-B      with -d: only the bytes from A to B (B excluded, or\n"
         "                       A- to the end), decoding only their blocks\n"
         "  -D, --dictionary=DICT\n"

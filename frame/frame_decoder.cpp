@@ -81,7 +81,7 @@ StreamStatus FrameDecoder::decompress(zeltra_out_buffer& out, zeltra_in_buffer* 
     if (fault_.fault != Fault::none) return {fault_.fault, 0};
     const bool idle = !delivering_ && (!workers_ || workers_->empty());
     if (idle && !frame_ended_ && parser_.at_stream_end()) return {Fault::none, 0};
-    return {Fault::none, as_hint(parser_.wanted())};
+    return {Fault::none, as_hint(std::max<uint64_t>(1, parser_.wanted()))};
 }
 
 // One move through the stream; false when none can be made now.

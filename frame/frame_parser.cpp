@@ -23,6 +23,7 @@ void FrameParser::expect(Field field, size_t size) {
 }
 
 uint64_t FrameParser::wanted() const {
+    if (field_ == Field::compact_block) return 0;
     if (field_ == Field::payload) return payload_left_;
     if (field_ == Field::skippable_data) return skippable_left_;
     return field_want_ > field_size_ ? field_want_ - field_size_ : 1;

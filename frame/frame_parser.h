@@ -84,7 +84,9 @@ public:
     uint64_t skippable_left() const { return field_ == Field::skippable_data ? skippable_left_ : 0; }
     uint64_t stored_checksum() const { return stored_checksum_; }
     // The bytes the current field still needs (at least 1), for a caller
-    // that wants to read no further than that.
+    // that wants to read no further than that; 0 where the next read makes
+    // its step without taking any (a compact frame's block, after its
+    // header).
     uint64_t wanted() const;
 
     Fault fault() const { return fault_; }

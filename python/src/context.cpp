@@ -22,18 +22,19 @@ struct ContextObject {
 ContextObject* as_context(PyObject* self) { return reinterpret_cast<ContextObject*>(self); }
 
 PyObject* context_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"level",        "threads", "block_size", "max_block_size",
-                                     "memory_limit", "zdict",   nullptr};
+    static const char* keywords[] = {"level", "threads", "block_size", "max_block_size", "memory_limit",
+                                     "zdict", "compact", nullptr};
     int level = kDefaultFrameLevel;
     int threads = kAllCpus;
     PyObject* block_size = Py_None;
     PyObject* max_block_size = Py_None;
     PyObject* memory_limit = Py_None;
     PyObject* zdict = Py_None;
+    int compact = 0;
     zeltra_frame_options options;
     zeltra_dictionary* made = nullptr;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|i$iOOOO:ZeltraContext", keyword_list(keywords), &level,
-                                     &threads, &block_size, &max_block_size, &memory_limit, &zdict) ||
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|i$iOOOOp:ZeltraContext", keyword_list(keywords), &level,
+                                     &threads, &block_size, &max_block_size, &memory_limit, &zdict, &compact) ||
         !make_frame_options(level, threads, block_size, &options) || !make_dictionary(zdict, &made)) {
         return nullptr;
     }
@@ -50,6 +51,7 @@ PyObject* context_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     ContextObject* const context = as_context(self);
     context->dictionary = dictionary.release();
     options.dictionary = context->dictionary;
+    options.compact = compact != 0;
     zeltra_decoder_set_dictionary(decoder, context->dictionary);
     context->options = options;
     context->decoder = decoder;
@@ -105,7 +107,7 @@ PyMethodDef context_methods[] = {
 
 constexpr const char kContextDoc[] =
     "ZeltraContext(level=6, *, threads=-1, block_size=None, max_block_size=None, memory_limit=None,\n"
-    "              zdict=None)\n--\n\n"
+    "              zdict=None, compact=False)\n--\n\n"
     "compress() and decompress() as the module's functions with these\n"
     "arguments, keeping their threads and buffers from call to call: a small\n"
     "message then costs about what its blocks do. A zdict is prepared once, for\n"

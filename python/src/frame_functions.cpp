@@ -8,23 +8,26 @@ namespace zeltra::python {
 namespace {
 
 PyObject* compress(PyObject*, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"data", "level", "threads", "block_size", "seekable", "zdict", nullptr};
+    static const char* keywords[] = {"data", "level", "threads", "block_size", "seekable", "zdict", "compact",
+                                     nullptr};
     InputBuffer data;
     int level = kDefaultFrameLevel;
     int threads = kAllCpus;
     PyObject* block_size = Py_None;
     int seekable = 0;
     PyObject* zdict = Py_None;
+    int compact = 0;
     zeltra_frame_options options;
     zeltra_dictionary* made = nullptr;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "y*|i$iOpO:compress", keyword_list(keywords), data.view(),
-                                     &level, &threads, &block_size, &seekable, &zdict) ||
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "y*|i$iOpOp:compress", keyword_list(keywords), data.view(),
+                                     &level, &threads, &block_size, &seekable, &zdict, &compact) ||
         !make_frame_options(level, threads, block_size, &options) || !make_dictionary(zdict, &made)) {
         return nullptr;
     }
     options.seek_table = seekable;
     const Dictionary dictionary(made);
     options.dictionary = dictionary.get();
+    options.compact = compact != 0;
     // The content size goes into the header, as the zeltra tool writes it
     // for a file.
     options.content_size = data.size();
@@ -54,7 +57,7 @@ PyObject* decompress(PyObject*, PyObject* args, PyObject* kwargs) {
 
 PyMethodDef frame_methods[] = {
     {"compress", as_method(compress), METH_VARARGS | METH_KEYWORDS,
-     "compress(data, level=6, *, threads=-1, block_size=None, seekable=False, zdict=None)\n--\n\n"
+     "compress(data, level=6, *, threads=-1, block_size=None, seekable=False, zdict=None, compact=False)\n--\n\n"
      "Compress data into one .zlt frame, with its size in the header: the same\n"
      "bytes as `zeltra -LEVEL` writes for a file of data. level is 1 to 12;\n"
      "threads is the number of threads at work (-1: one per usable CPU; 0: the\n"
@@ -65,7 +68,9 @@ PyMethodDef frame_methods[] = {
      "every block may copy from: small data, with little to match within\n"
      "itself, shrinks much more. The frame names it, and only decompress() with\n"
      "the same zdict decodes it. For many messages, ZeltraContext(zdict=...)\n"
-     "prepares the dictionary once."},
+     "prepares the dictionary once. compact=True writes data of up to 65535\n"
+     "bytes as a compact frame, 26 bytes smaller, which releases before it\n"
+     "cannot read."},
     {"decompress", as_method(decompress), METH_VARARGS | METH_KEYWORDS,
      "decompress(data, *, max_block_size=None, memory_limit=None, zdict=None)\n--\n\n"
      "Decompress every .zlt frame in data, one after another, on all usable\n"

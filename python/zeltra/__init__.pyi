@@ -58,6 +58,7 @@ def compress(
     block_size: int | None = None,
     seekable: bool = False,
     zdict: ReadableBuffer | None = None,
+    compact: bool = False,
 ) -> bytes: ...
 def decompress(
     data: ReadableBuffer,
@@ -90,6 +91,7 @@ class ZeltraContext:
         max_block_size: int | None = None,
         memory_limit: int | None = None,
         zdict: ReadableBuffer | None = None,
+        compact: bool = False,
     ) -> None: ...
     def compress(self, data: ReadableBuffer, /) -> bytes: ...
     def decompress(self, data: ReadableBuffer, /) -> bytes: ...

@@ -44,5 +44,23 @@ TEST_F(Dictionary, SmallFilesShrinkAndNeedTheSameDictionary) {
     }
 }
 
+TEST_F(Dictionary, CompactFilesAreSmallerAndReadBack) {
+    const std::string dict = sample_bytes(60000);
+    write_file(path("dict"), dict);
+    const std::string message = dict.substr(20000, 700) + dict.substr(41000, 800);
+    write_file(path("m"), message);
+    const ToolRun normal = zeltra({"-c", "-12", "-D", path("dict"), path("m")});
+    const ToolRun compact = zeltra({"-c", "-12", "--compact", "-D", path("dict"), path("m")});
+    ASSERT_EQ(compact.exit_code, 0) << compact.error;
+    EXPECT_EQ(compact.output.size() + 26, normal.output.size());
+    EXPECT_EQ(zeltra({"-dc", "-D", path("dict")}, compact.output).output, message);
+    EXPECT_EQ(zeltra({"-t", "-D", path("dict")}, compact.output).exit_code, 0);
+    write_file(path("m.zlt"), compact.output);
+    EXPECT_EQ(zeltra({"-l", path("m.zlt")}).exit_code, 0);
+    // From a pipe the size is not known: the usual frame.
+    EXPECT_EQ(zeltra({"-c", "-12", "--compact", "-D", path("dict")}, message).output.size(),
+              zeltra({"-c", "-12", "-D", path("dict")}, message).output.size());
+}
+
 }  // namespace
 }  // namespace zeltra::cli_test

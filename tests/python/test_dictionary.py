@@ -48,3 +48,16 @@ def test_context_and_incremental_objects():
 def test_zdict_must_be_bytes_like():
     with pytest.raises(TypeError):
         zeltra.compress(MESSAGE, zdict="text")
+
+
+def test_compact_frames_are_26_bytes_smaller():
+    normal = zeltra.compress(MESSAGE, 12, zdict=DICT)
+    compact = zeltra.compress(MESSAGE, 12, zdict=DICT, compact=True)
+    assert len(compact) + 26 == len(normal)
+    assert zeltra.decompress(compact, zdict=DICT) == MESSAGE
+    context = zeltra.ZeltraContext(12, zdict=DICT, compact=True)
+    assert context.compress(MESSAGE) == compact
+    assert context.decompress(compact) == MESSAGE
+    # Only content of up to 65535 bytes takes the compact form.
+    large = DICT + DICT
+    assert zeltra.compress(large, 1, compact=True) == zeltra.compress(large, 1)
