@@ -5,7 +5,8 @@
 //   level 1, between two skippable frames when the top bit is set; then up
 //   to three of the stream's bits are flipped where the first byte says, so
 //   that damage reaches deep into frames that are well-formed up to it.
-// With bit 6 set, the frame is made and the stream decoded with a
+// With bit 5 set, the encoder writes content of up to 65535 bytes as a
+// compact frame. With bit 6 set, the frame is made and the stream decoded with a
 // dictionary of the content's bytes, every seventh changed, so that blocks
 // copy from it at every distance; an unchanged frame must then be refused
 // without it, with nothing written.
@@ -44,10 +45,11 @@ using Bytes = std::vector<std::uint8_t>;
 using zeltra::frame_test::Decoded;
 using zeltra::frame_test::decode_in_pieces;
 
-Bytes framed(const std::uint8_t* content, std::size_t size, const zeltra_dictionary* dictionary) {
+Bytes framed(const std::uint8_t* content, std::size_t size, const zeltra_dictionary* dictionary, bool compact) {
     zeltra_frame_options options;
     zeltra_frame_options_default(&options);
     options.dictionary = dictionary;
+    options.compact = compact ? 1 : 0;
     options.level = 1;
     options.block_size = 64 << 10;
     options.threads = 1;
@@ -124,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (dictionary == nullptr) std::abort();
     }
     if (generated) {
-        stream = framed(rest.data(), rest.size(), dictionary);
+        stream = framed(rest.data(), rest.size(), dictionary, (selector & 0x20) != 0);
         if ((selector & 0x80) != 0) stream = between_skippable_frames(stream, rest, selector);
         damage(stream, selector);
     }

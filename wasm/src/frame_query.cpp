@@ -70,7 +70,7 @@ bool finish_block_when_read(Survey* survey) {
 // caller need not hold; or kFault.
 ZELTRA_WASM_EXPORT(frame_header)
 uint32_t frame_header(const uint8_t* data, uint32_t size, double available, uint32_t after_skippable) {
-    FrameParser parser;
+    FrameParser parser(zeltra::frame::kMaxBlockSize, true);
     size_t used = 0;
     const FrameParser::Step step = parser.read(data, size, &used);
     if (step == FrameParser::Step::skippable) {
@@ -95,7 +95,9 @@ ZELTRA_WASM_EXPORT(header_fields) const HeaderReport* header_fields() { return &
 
 ZELTRA_WASM_EXPORT(survey_size) uint32_t survey_size() { return sizeof(Survey); }
 
-ZELTRA_WASM_EXPORT(survey_init) void survey_init(Survey* survey) { *survey = Survey{FrameParser{}, 0, {}, 0}; }
+ZELTRA_WASM_EXPORT(survey_init) void survey_init(Survey* survey) {
+    *survey = Survey{FrameParser{zeltra::frame::kMaxBlockSize, true}, 0, {}, 0};
+}
 
 // Walks the next size bytes of the stream at data. Returns how many of the
 // bytes after them are payload or skippable data the caller may pass over
@@ -108,7 +110,8 @@ ZELTRA_WASM_EXPORT(survey) uint32_t survey(Survey* survey, const uint8_t* data, 
         if (step == FrameParser::Step::fault) return refuse(parser, parser.fault());
         if (step == FrameParser::Step::block) survey->head_size = 0;
         if (step == FrameParser::Step::payload) {
-            const uint32_t wanted = parser.block().raw ? 0 : ZELTRA_BLOCK_HEADER_SIZE - survey->head_size;
+            const bool has_head = !parser.block().raw && !parser.block().headless;
+            const uint32_t wanted = has_head ? ZELTRA_BLOCK_HEADER_SIZE - survey->head_size : 0;
             const uint32_t n = used < wanted ? static_cast<uint32_t>(used) : wanted;
             for (uint32_t i = 0; i < n; ++i) survey->head[survey->head_size + i] = data[i];
             survey->head_size += n;
@@ -121,7 +124,8 @@ ZELTRA_WASM_EXPORT(survey) uint32_t survey(Survey* survey, const uint8_t* data, 
         // Kept below kFault: the rest is offered by the next survey.
         return parser.skippable_left() < kFault ? static_cast<uint32_t>(parser.skippable_left()) : kFault - 1;
     }
-    const bool head_read = parser.block().raw || survey->head_size == ZELTRA_BLOCK_HEADER_SIZE;
+    const bool head_read =
+        parser.block().raw || parser.block().headless || survey->head_size == ZELTRA_BLOCK_HEADER_SIZE;
     return head_read ? static_cast<uint32_t>(parser.payload_left()) : 0;
 }
 

@@ -16,6 +16,7 @@
 #include "frame/dictionary_view.h"
 #include "frame/frame_fault.h"
 #include "frame/frame_parser.h"
+#include "frame/little_endian.h"
 #include "wasm/src/block_walk.h"
 #include "wasm/src/module_report.h"
 
@@ -58,6 +59,23 @@ zeltra::frame::DictionaryView frame_dictionary(const Stream& stream) {
     return stream.parser.header().has_dictionary ? stream.dictionary : zeltra::frame::DictionaryView{};
 }
 
+// A headless block's payload has ZELTRA_BLOCK_HEADER_SIZE bytes of room
+// before it, which the caller leaves: the header it was stored without goes
+// there, its checksum 0 (the frame's covers the content). Returns where the
+// block starts, and its size.
+const uint8_t* block_start(const FrameParser& parser, uint8_t* payload, uint32_t* size) {
+    const zeltra::frame::BlockInfo& info = parser.block();
+    *size = info.stored_size;
+    if (!info.headless) return payload;
+    uint8_t* const header = payload - ZELTRA_BLOCK_HEADER_SIZE;
+    header[0] = 'K';
+    header[1] = 'W';
+    zeltra::frame::store_le32(header + 2, info.content_size);
+    zeltra::frame::store_le32(header + 6, 0);
+    *size += ZELTRA_BLOCK_HEADER_SIZE;
+    return header;
+}
+
 }  // namespace
 
 ZELTRA_WASM_EXPORT(stream_size) uint32_t stream_size() { return sizeof(Stream); }
@@ -68,7 +86,9 @@ ZELTRA_WASM_EXPORT(fault_text) const char* fault_text(uint32_t fault) {
     return zeltra::frame::fault_text(static_cast<Fault>(fault));
 }
 
-ZELTRA_WASM_EXPORT(init) void init(Stream* stream) { *stream = Stream{FrameParser{}, {}, {}, 0}; }
+ZELTRA_WASM_EXPORT(init) void init(Stream* stream) {
+    *stream = Stream{FrameParser{zeltra::frame::kMaxBlockSize, true}, {}, {}, 0};
+}
 
 // Decodes the stream's frames with the size bytes at dictionary, which
 // the caller keeps there for every call on the stream.
@@ -89,6 +109,8 @@ ZELTRA_WASM_EXPORT(read) uint32_t read(Stream* stream, const uint8_t* data, uint
     report.used = static_cast<uint32_t>(used);
     report.stored_size = stream->parser.block().stored_size;
     report.payload_left = static_cast<uint32_t>(stream->parser.payload_left());
+    report.headless = stream->parser.block().headless;
+    report.held = stream->parser.header().compact;
     switch (step) {
     case FrameParser::Step::header: {
         const zeltra::frame::FrameHeader& header = stream->parser.header();
@@ -118,14 +140,15 @@ ZELTRA_WASM_EXPORT(read) uint32_t read(Stream* stream, const uint8_t* data, uint
 // output the caller has without obtaining more memory; a block that needs
 // more first shows, without a store, that its tokens produce its content
 // size, so that no memory is obtained for what its header only claims.
-ZELTRA_WASM_EXPORT(accept) uint32_t accept(Stream* stream, const uint8_t* payload, uint32_t room) {
+ZELTRA_WASM_EXPORT(accept) uint32_t accept(Stream* stream, uint8_t* payload, uint32_t room) {
     const Fault fault = stream->parser.finish_block(payload);
     if (fault != Fault::none) return fail(*stream, fault);
     const zeltra::frame::BlockInfo& info = stream->parser.block();
     report.content_size = info.content_size;
     report.output_size = info.raw ? 0 : info.content_size;
-    if (report.output_size > room &&
-        !zeltra::wasm::makes_its_size(payload, info.stored_size, frame_dictionary(*stream).size)) {
+    uint32_t size = 0;
+    const uint8_t* const block = block_start(stream->parser, payload, &size);
+    if (report.output_size > room && !zeltra::wasm::makes_its_size(block, size, frame_dictionary(*stream).size)) {
         return fail(*stream, Fault::damaged_block);
     }
     return 0;
@@ -133,13 +156,15 @@ ZELTRA_WASM_EXPORT(accept) uint32_t accept(Stream* stream, const uint8_t* payloa
 
 // Decodes the accepted block into output, which holds its content size,
 // unless it is raw. Reports where its content is; returns 0, or the fault.
-ZELTRA_WASM_EXPORT(decode) uint32_t decode(Stream* stream, const uint8_t* payload, uint8_t* output) {
+ZELTRA_WASM_EXPORT(decode) uint32_t decode(Stream* stream, uint8_t* payload, uint8_t* output) {
     const zeltra::frame::BlockInfo& info = stream->parser.block();
     const uint8_t* content = payload;
     if (!info.raw) {
         const zeltra::frame::DictionaryView dictionary = frame_dictionary(*stream);
-        if (zeltra_decompress_bounded_dict(payload, info.stored_size, output, info.content_size, dictionary.data,
-                                           dictionary.size) != info.content_size) {
+        uint32_t size = 0;
+        const uint8_t* const block = block_start(stream->parser, payload, &size);
+        if (zeltra_decompress_bounded_dict(block, size, output, info.content_size, dictionary.data, dictionary.size) !=
+            info.content_size) {
             return fail(*stream, Fault::damaged_block);
         }
         content = output;

@@ -70,6 +70,7 @@ export function decompressBlock(block, options) {
 // acts on.
 const STEP_BLOCK = 2;
 const STEP_PAYLOAD = 3;
+const STEP_FRAME_END = 4;
 const STEP_FAULT = 5;
 
 // frame/'s Fault values by name, in the order of the enum, each the name of
@@ -80,9 +81,9 @@ const FAULTS = ["none", "not_a_frame", "trailing_data", "unsupported_version", "
   "dictionary_needed", "dictionary_mismatch"];
 
 // The report of the module's last call: used, stored_size, payload_left,
-// content, content_size, output_size, fault, block_number.
+// content, content_size, output_size, fault, block_number, headless, held.
 function reported({ memory, report }) {
-  return new Uint32Array(memory.memory.buffer, report, 8);
+  return new Uint32Array(memory.memory.buffer, report, 10);
 }
 
 function faultError(wasm) {
@@ -113,6 +114,7 @@ class FrameReader {
   blocks = 0; // counted from 1 over the stream, as the module counts them
   payload = null; // the part of the current block's payload that has come, when it spans pieces
   filled = 0;
+  held = null; // a compact frame's content, until its checksum has matched
   error = null;
 
   constructor(limit, dictionary) {
@@ -169,19 +171,23 @@ class FrameReader {
     for (let at = 0; at < bytes.length;) {
       const step = exports.read(memory.base, input + at, bytes.length - at);
       if (step === STEP_FAULT) throw faultError(wasm);
-      const [used, storedSize, payloadLeft] = reported(wasm);
+      const [used, storedSize, payloadLeft, , , , , , headless] = reported(wasm);
       if (step === STEP_BLOCK) {
         this.blocks++;
         this.payload = null;
         this.filled = 0;
+      } else if (step === STEP_FRAME_END && this.held) {
+        emit(this.held);
+        this.held = null;
       } else if (step === STEP_PAYLOAD) {
-        if (this.filled === 0 && payloadLeft === 0) {
+        if (this.filled === 0 && payloadLeft === 0 && !headless) {
           // The whole payload is in this slice: decoded where it lies.
           this.block(wasm, input, input + at, bytes.length, emit);
         } else {
           this.gather(wasm, front, bytes.subarray(at, at + used), storedSize);
           if (payloadLeft === 0) {
-            const payload = front + bytes.length;
+            // A headless block's header goes before it.
+            const payload = front + bytes.length + (headless ? BLOCK_HEADER_SIZE : 0);
             memory.reserve(payload + storedSize, this.limit, `block ${this.blocks}`);
             memory.write(memory.base + payload, this.payload);
             this.block(wasm, input, memory.base + payload, payload + storedSize - front, emit);
@@ -216,7 +222,13 @@ class FrameReader {
     const [, , , , contentSize, outputSize] = reported(wasm);
     memory.reserve(output + outputSize - memory.base, this.limit, `block ${this.blocks}`);
     if (exports.decode(memory.base, payload, output) !== 0) throw faultError(wasm);
-    emit(memory.read(reported(wasm)[3], contentSize));
+    const [, , , content, , , , , , held] = reported(wasm);
+    const bytes = memory.read(content, contentSize);
+    if (held) {
+      this.held = bytes;
+    } else {
+      emit(bytes);
+    }
   }
 }
 

@@ -20,6 +20,10 @@ struct Report {
     uint32_t output_size;   // the room decode needs for the accepted block
     uint32_t fault;
     uint32_t block_number;  // the current block's, counted from 1 in the stream
+    // The current block is a compact frame's: stored without its header
+    // when headless, and its content held until the frame's checksum.
+    uint32_t headless;
+    uint32_t held;
 };
 
 extern Report report;

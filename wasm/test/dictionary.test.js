@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 
 import { compress } from "zeltra-wasm/compress";
-import { DecompressStream, ZeltraError, decompress } from "zeltra-wasm";
+import { DecompressStream, ZeltraError, contentSize, decompress, frameInfo } from "zeltra-wasm";
 import { generatedText, nativeFileFrame, nativeMissing, streamOf } from "./support.js";
 
 const dictionary = generatedText(60000, 31);
@@ -48,6 +48,37 @@ test("the same bytes as the tool's -D", { skip: nativeMissing }, () => {
       assert.deepEqual(compress(message, { level, dictionary }),
         nativeFileFrame(message, `-${level}`, "-D", join(folder, "dict")), `level ${level}`);
     }
+  } finally {
+    rmSync(folder, { recursive: true });
+  }
+});
+
+test("compact frames from the tool: decoded, queried, and held until their checksum", { skip: nativeMissing }, async () => {
+  const folder = mkdtempSync(join(tmpdir(), "zeltra-compact-"));
+  try {
+    writeFileSync(join(folder, "dict"), dictionary);
+    const plain = nativeFileFrame(message, "-9", "--compact");
+    const withDictionary = nativeFileFrame(message, "-12", "--compact", "-D", join(folder, "dict"));
+    const raw = nativeFileFrame(dictionary.subarray(0, 10), "--compact");
+    assert.equal(plain.length + 26, nativeFileFrame(message, "-9").length);
+    assert.deepEqual(decompress(plain), message);
+    assert.deepEqual(decompress(withDictionary, { dictionary }), message);
+    assert.deepEqual(decompress(raw), dictionary.subarray(0, 10));
+    assert.deepEqual(frameInfo(plain), { version: 1, blockSize: 65536, contentSize: message.length, headerSize: 10 });
+    assert.equal(contentSize(Uint8Array.from([...plain, ...raw])), message.length + 10);
+    // Cut anywhere, with the stream's pieces.
+    const pieces = [withDictionary.subarray(0, 3), withDictionary.subarray(3, 12), withDictionary.subarray(12, 40),
+      withDictionary.subarray(40)];
+    assert.deepEqual(await readAll(streamOf(pieces).pipeThrough(new DecompressStream({ dictionary }))), message);
+    // A checksum that does not match: nothing of the content comes out.
+    const damaged = plain.slice();
+    damaged[damaged.length - 1] ^= 1;
+    const chunks = [];
+    const stream = streamOf([damaged]).pipeThrough(new DecompressStream());
+    await assert.rejects(async () => {
+      for await (const chunk of stream) chunks.push(chunk);
+    }, (error) => error.code === "ZELTRA_ERROR_CHECKSUM_MISMATCH");
+    assert.deepEqual(chunks, []);
   } finally {
     rmSync(folder, { recursive: true });
   }
