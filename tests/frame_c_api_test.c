@@ -107,7 +107,50 @@ static void flush_context_and_codes(void) {
 
     CHECK(ZELTRA_ERROR_NONE == 0 && ZELTRA_ERROR_NOT_A_FRAME == 1 && ZELTRA_ERROR_DAMAGED_BLOCK == 7 &&
           ZELTRA_ERROR_UNEXPECTED_END == 10 && ZELTRA_ERROR_INVALID_ARGUMENT == 11 &&
-          ZELTRA_ERROR_MEMORY_LIMIT == 16);
+          ZELTRA_ERROR_MEMORY_LIMIT == 16 && ZELTRA_ERROR_DICTIONARY_NEEDED == 17 &&
+          ZELTRA_ERROR_DICTIONARY_MISMATCH == 18);
+}
+
+/* The line again, with a dictionary of lines like it, as a compact frame. */
+static void dictionary_and_compact_frame(void) {
+    static const char lines[] = "GET /index.html 200\nGET /style.css 200\nGET /index.html 304\n";
+    static const char line[] = "GET /index.html 200\n";
+    unsigned char stream[256];
+    char back[64];
+    zeltra_frame_options options;
+    zeltra_context* c;
+    zeltra_decoder* d;
+    zeltra_dictionary* dict = zeltra_dictionary_create(lines, sizeof lines - 1);
+    zeltra_out_buffer out = {back, sizeof back, 0};
+    zeltra_in_buffer in;
+    uint32_t id = 0;
+    size_t n;
+
+    CHECK(dict != NULL && zeltra_dictionary_id(dict) != 0);
+    zeltra_frame_options_default(&options);
+    options.threads = 1;
+    options.level = 12;
+    options.dictionary = dict;
+    options.compact = 1;
+    c = zeltra_context_create(&options);
+    n = zeltra_context_compress(c, stream, sizeof stream, line, sizeof line - 1);
+    /* 18 bytes of fields, the id and a stream of one word: a copy from the dictionary. */
+    CHECK(!zeltra_is_error(n) && n == 18 + 4 + 4);
+    CHECK(zeltra_frame_dictionary_id(stream, n, &id) == 1 && id == zeltra_dictionary_id(dict));
+    CHECK(zeltra_context_decompress(c, back, sizeof back, stream, n) == sizeof line - 1);
+    CHECK(memcmp(back, line, sizeof line - 1) == 0);
+    CHECK(zeltra_get_error_code(zeltra_frame_decompress(back, sizeof back, stream, n)) ==
+          ZELTRA_ERROR_DICTIONARY_NEEDED);
+    zeltra_context_free(c);
+
+    d = zeltra_decoder_create(1, 0);
+    in.src = stream;
+    in.size = n;
+    in.pos = 0;
+    CHECK(zeltra_decoder_set_dictionary(d, dict) == 0 && zeltra_decoder_decompress(d, &out, &in) == 0);
+    CHECK(out.pos == sizeof line - 1);
+    zeltra_decoder_free(d);
+    zeltra_dictionary_free(dict);
 }
 
 int main(void) {
@@ -135,6 +178,7 @@ int main(void) {
                  "unexpected end of input") == 0);
 
     flush_context_and_codes();
+    dictionary_and_compact_frame();
 
     free(back);
     free(data);
