@@ -60,8 +60,12 @@ void ListReport::frame_started(std::uint64_t number, std::uint64_t offset, const
     const std::string content =
         header.has_content_size ? "content size " + std::to_string(header.content_size) + " in the header"
                                 : "no content size in the header";
-    std::printf("%s: frame %" PRIu64 " at byte %" PRIu64 ", block size %s, %s\n", detailed_name_.c_str(), number,
-                offset, block_size_text(header.block_size).c_str(), content.c_str());
+    // A compact frame has one block, and no block size.
+    const std::string form = header.compact ? "compact" : "block size " + block_size_text(header.block_size);
+    char dictionary[32] = "";
+    if (header.has_dictionary) std::snprintf(dictionary, sizeof dictionary, ", dictionary %08" PRIx32, header.dictionary_id);
+    std::printf("%s: frame %" PRIu64 " at byte %" PRIu64 ", %s, %s%s\n", detailed_name_.c_str(), number, offset,
+                form.c_str(), content.c_str(), dictionary);
     frame_blocks_ = 0;
 }
 

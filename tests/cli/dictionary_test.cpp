@@ -56,7 +56,11 @@ TEST_F(Dictionary, CompactFilesAreSmallerAndReadBack) {
     EXPECT_EQ(zeltra({"-dc", "-D", path("dict")}, compact.output).output, message);
     EXPECT_EQ(zeltra({"-t", "-D", path("dict")}, compact.output).exit_code, 0);
     write_file(path("m.zlt"), compact.output);
-    EXPECT_EQ(zeltra({"-l", path("m.zlt")}).exit_code, 0);
+    const ToolRun listed = zeltra({"-lv", path("m.zlt")});
+    EXPECT_EQ(listed.exit_code, 0);
+    EXPECT_NE(listed.output.find(": frame 1 at byte 0, compact, content size 1500 in the header, dictionary "),
+              std::string::npos)
+        << listed.output;
     // From a pipe the size is not known: the usual frame.
     EXPECT_EQ(zeltra({"-c", "-12", "--compact", "-D", path("dict")}, message).output.size(),
               zeltra({"-c", "-12", "-D", path("dict")}, message).output.size());
