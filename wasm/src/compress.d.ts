@@ -10,10 +10,9 @@ export interface CompressOptions {
    */
   blockSize?: number;
   /**
-   * compress only: bytes that the decoding side holds too, which every
-   * block may copy from, so that small data shrinks much more; the frame
-   * names it, and decompress needs the same dictionary. Not yet for
-   * compressBlock, Compressor and CompressStream.
+   * Bytes that the decoding side holds too, which every block of a frame
+   * may copy from, so that small data shrinks much more; the frame names
+   * it, and decompress needs the same dictionary. Not for compressBlock.
    */
   dictionary?: Bytes;
 }

@@ -61,6 +61,10 @@ function withBuffers({ exports: { malloc, free }, memory }, parts, room, work) {
 
 const NOTHING = new Uint8Array(0);
 
+function dictionaryOf(options) {
+  return options?.dictionary === undefined ? NOTHING : toBytes(options.dictionary, "dictionary");
+}
+
 // A .zlt frame of data: the bytes the native library (and the zeltra tool,
 // for a file) writes at that level and block size, with the content size;
 // decompress gives data back. options.dictionary, bytes that the decoding
@@ -70,7 +74,7 @@ export function compress(data, options) {
   const bytes = toBytes(data, "data");
   const level = levelOf(options);
   const blockSize = blockSizeOf(options);
-  const dictionary = options?.dictionary === undefined ? NOTHING : toBytes(options.dictionary, "dictionary");
+  const dictionary = dictionaryOf(options);
   const wasm = compressor.get();
   const { frame_bound: frameBound, frame_compress: frameCompress } = wasm.exports;
   return withBuffers(wasm, [bytes, dictionary], frameBound(bytes.length, blockSize), (input, dict, output) =>
@@ -144,6 +148,7 @@ class FrameWriter {
   constructor(options) {
     this.level = levelOf(options);
     this.blockSize = blockSizeOf(options);
+    this.dictionary = dictionaryOf(options);
   }
 
   push(bytes, emit) {
@@ -220,8 +225,10 @@ class FrameWriter {
     const wasm = compressor.get();
     const { exports: { frame_bound: frameBound, frame_step: frameStep }, memory, hashSize } = wasm;
     this.hash ??= new Uint8Array(hashSize);
-    return withBuffers(wasm, [this.hash, content], frameBound(content.length, this.blockSize), (hash, input, output) => {
-      const length = frameStep(hash, input, content.length, output, this.level, this.blockSize, flags) >>> 0;
+    const parts = [this.hash, content, this.dictionary];
+    return withBuffers(wasm, parts, frameBound(content.length, this.blockSize), (hash, input, dict, output) => {
+      const length = frameStep(hash, input, content.length, output, this.level, this.blockSize, flags, dict,
+        this.dictionary.length) >>> 0;
       this.hash.set(memory.view(hash, hashSize));
       return memory.read(output, length);
     });

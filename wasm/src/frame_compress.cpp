@@ -46,6 +46,18 @@ uint8_t* write_block(XXH64_state_t* hash, const uint8_t* input, uint32_t size, i
     return out + kBlockPrefixSize + block.stored_size;
 }
 
+// The header of a frame whose blocks use the dict_size bytes at dict (none
+// when 0).
+FrameHeader header_with(uint32_t block_size, bool has_content_size, uint64_t content_size, const uint8_t* dict,
+                        uint32_t dict_size) {
+    FrameHeader header{block_size, has_content_size, content_size};
+    if (dict_size != 0) {
+        header.has_dictionary = true;
+        header.dictionary_id = static_cast<uint32_t>(XXH64(dict, dict_size, 0));
+    }
+    return header;
+}
+
 }  // namespace
 
 // The most bytes a frame of size content bytes in blocks of block_size
@@ -65,13 +77,8 @@ ZELTRA_WASM_EXPORT(frame_compress) uint32_t frame_compress(const uint8_t* input,
                                                            uint32_t dict_size) {
     XXH64_state_t hash;
     XXH64_reset(&hash, 0);
-    FrameHeader header{block_size, true, size};
     const DictionaryView dictionary{dict, dict_size};
-    if (dict_size != 0) {
-        header.has_dictionary = true;
-        header.dictionary_id = static_cast<uint32_t>(XXH64(dict, dict_size, 0));
-    }
-    uint8_t* out = output + encode_header(header, output);
+    uint8_t* out = output + encode_header(header_with(block_size, true, size, dict, dict_size), output);
     Buffer compressed;
     for (uint32_t at = 0; at < size; at += block_size) {
         const uint32_t length = size - at < block_size ? size - at : block_size;
@@ -88,20 +95,21 @@ enum StepFlags : uint32_t { kStartFrame = 1, kEndFrame = 2 };
 
 // One step of a frame written in pieces: its header first when flags has
 // kStartFrame (which starts the hash), then the block of the size bytes at
-// input unless size is 0, then the trailer when flags has kEndFrame. Writes
-// into output, which holds frame_bound(size, block_size) bytes; returns the
-// bytes written.
+// input unless size is 0, then the trailer when flags has kEndFrame, all
+// with the frame's dictionary of dict_size bytes at dict (none when 0).
+// Writes into output, which holds frame_bound(size, block_size) bytes;
+// returns the bytes written.
 ZELTRA_WASM_EXPORT(frame_step) uint32_t frame_step(XXH64_state_t* hash, const uint8_t* input, uint32_t size,
                                                    uint8_t* output, int level, uint32_t block_size,
-                                                   uint32_t flags) {
+                                                   uint32_t flags, const uint8_t* dict, uint32_t dict_size) {
     uint8_t* out = output;
     if (flags & kStartFrame) {
         XXH64_reset(hash, 0);
-        out += encode_header(FrameHeader{block_size, false, 0}, out);
+        out += encode_header(header_with(block_size, false, 0, dict, dict_size), out);
     }
     if (size != 0) {
         Buffer compressed;
-        out = write_block(hash, input, size, level, out, compressed);
+        out = write_block(hash, input, size, level, out, compressed, DictionaryView{dict, dict_size});
     }
     if (flags & kEndFrame) {
         encode_trailer(XXH64_digest(hash), out);

@@ -4,9 +4,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 
-import { compress } from "zeltra-wasm/compress";
+import { CompressStream, Compressor, compress } from "zeltra-wasm/compress";
 import { DecompressStream, ZeltraError, contentSize, decompress, frameInfo } from "zeltra-wasm";
-import { generatedText, nativeFileFrame, nativeMissing, streamOf } from "./support.js";
+import { generatedText, nativeFileFrame, nativeFrame, nativeMissing, streamOf } from "./support.js";
 
 const dictionary = generatedText(60000, 31);
 // Within the last 4 KiB of the dictionary, which level 1 reaches.
@@ -40,7 +40,7 @@ test("a frame made with a dictionary is refused without it or with another", () 
   assert.throws(() => decompress(frame, { dictionary: "text" }), TypeError);
 });
 
-test("the same bytes as the tool's -D", { skip: nativeMissing }, () => {
+test("the same bytes as the tool's -D", { skip: nativeMissing }, async () => {
   const folder = mkdtempSync(join(tmpdir(), "zeltra-dict-"));
   try {
     writeFileSync(join(folder, "dict"), dictionary);
@@ -48,6 +48,14 @@ test("the same bytes as the tool's -D", { skip: nativeMissing }, () => {
       assert.deepEqual(compress(message, { level, dictionary }),
         nativeFileFrame(message, `-${level}`, "-D", join(folder, "dict")), `level ${level}`);
     }
+    // In pieces, as the tool writes from a pipe.
+    const piped = nativeFrame(message, "-6", "-D", join(folder, "dict"));
+    const compressor = new Compressor({ level: 6, dictionary });
+    const pieces = [compressor.push(message.subarray(0, 500)), compressor.push(message.subarray(500)), compressor.end()];
+    assert.deepEqual(Uint8Array.from(pieces.flatMap((piece) => [...piece])), piped);
+    const streamed = await readAll(streamOf([message]).pipeThrough(new CompressStream({ level: 6, dictionary })));
+    assert.deepEqual(streamed, piped);
+    assert.deepEqual(decompress(piped, { dictionary }), message);
   } finally {
     rmSync(folder, { recursive: true });
   }
