@@ -68,15 +68,18 @@ public:
     }
 
 private:
-    // A byte that is 0 or equals one of the 14 before it takes 7 bits.
+    // A byte that is 0 or equals one of the 14 before it takes 7 bits: its
+    // value's last position tells at once. The 14 bytes before the stretch
+    // (of the last stretch or of a dictionary) are taken first.
     void mark_escaped_bytes(std::uint32_t start, std::uint32_t count) {
+        const std::uint32_t before = start < kNearestByteReach ? 0 : start - kNearestByteReach;
+        for (std::uint32_t p = before; p < start; ++p) last_seen_[input_[p]] = p + 1;
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint32_t p = start + i;
             const std::uint8_t byte = input_[p];
-            bool escaped = byte == 0;
-            const std::uint32_t reach = p < kNearestByteReach ? p : kNearestByteReach;
-            for (std::uint32_t d = 1; d <= reach && !escaped; ++d) escaped = input_[p - d] == byte;
-            a_.escaped[i] = escaped;
+            const std::uint32_t seen = last_seen_[byte];
+            a_.escaped[i] = byte == 0 || (seen != 0 && p - (seen - 1) <= kNearestByteReach);
+            last_seen_[byte] = p + 1;
         }
     }
 
@@ -276,6 +279,8 @@ private:
     std::uint32_t pair_ = kNoPair;
     std::uint32_t literal_count_ = 0;
     std::uint32_t match_count_ = 0;
+    // Per byte value, its last position plus one, 0 for none.
+    std::uint32_t last_seen_[256] = {};
 };
 
 }  // namespace
