@@ -57,6 +57,15 @@ private:
     // at to, or than the dearest one there.
     void relax(std::uint32_t to, std::uint32_t price, std::uint32_t last_offset,
                std::uint32_t length, std::uint32_t from) {
+        if constexpr (kStates == 1) {
+            // One path per position: the cheaper one stays.
+            if (price >= a_.price[to]) return;
+            a_.price[to] = price;
+            a_.last_offset[to] = last_offset;
+            a_.arrival_length[to] = length;
+            a_.from_state[to] = 0;
+            return;
+        }
         // No dearer than every path there: it would replace none of them.
         if (price >= a_.dearest[to]) return;
         const std::uint32_t first = to * k_;
