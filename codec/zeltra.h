@@ -105,7 +105,7 @@ ZELTRA_API uint32_t zeltra_compress_block(const uint8_t* input, uint32_t size, u
  * format from an optimal parse, more slowly (12 is the smallest). With
  * W = min(size, 1 MiB) at level 10 and min(size, 4 MiB) above, they obtain
  * two blocks: at most 262144 + 17 W bytes (and 786432 + 24 W more at level
- * 12), and at most 15, 17 and 30 MiB for levels 10, 11 and 12. output must
+ * 12), and at most 15, 15 and 28 MiB for levels 10, 11 and 12. output must
  * hold zeltra_get_needed_buffer_size(size) bytes. Returns the block length,
  * or 0 for a level outside ZELTRA_MIN_LEVEL .. ZELTRA_MAX_LEVEL, an input
  * that cannot be made smaller, or memory that cannot be obtained. */

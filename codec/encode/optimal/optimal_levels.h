@@ -36,7 +36,7 @@ inline OptimalSettings optimal_settings(std::uint32_t level) {
         case 10:
             return {1u << 20, 0, 48, 1, 1, 0, 0, 16, 48};
         case 11:
-            return {1u << 22, 16, 128, 1, 2, 0, 6, 32, 0};
+            return {1u << 22, 0, 64, 1, 1, 0, 0, 16, 64};
         default:
             return {1u << 22, 32, 512, 2, 8, 2, 6, 64, 0};
     }
