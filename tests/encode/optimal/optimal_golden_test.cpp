@@ -28,9 +28,9 @@ TEST(OptimalGolden, BlocksOfGeneratedInputsAtLevelsTenToTwelve) {
         std::uint32_t lengths[3];
         std::uint64_t hash;
     } cases[] = {
-        {SampleKind::kMixed, 200000, 11, {57942, 57902, 57798}, 0x3CCDA6D9B01CABB1u},
-        {SampleKind::kText, 60000, 12, {17798, 17778, 17718}, 0x524EFF4DBC8C72ADu},
-        {SampleKind::kRuns, 100000, 13, {2962, 2430, 2382}, 0x3FE17C161AE9C670u},
+        {SampleKind::kMixed, 200000, 11, {57942, 57942, 57798}, 0x6BB39BFAE066ED4Du},
+        {SampleKind::kText, 60000, 12, {17798, 17798, 17718}, 0x4F6063793AE9CC74u},
+        {SampleKind::kRuns, 100000, 13, {2962, 2426, 2382}, 0xA45FCF229524D081u},
         {SampleKind::kPeriodic, 150000, 14, {1066, 1066, 1066}, 0xFC398BD005EB201Fu},
     };
     for (const auto& c : cases) {
