@@ -22,13 +22,13 @@ constexpr std::uint32_t kRepeatOffsetBits = 4;
 template <std::uint32_t kStates>
 class Parser {
 public:
-    Parser(const ParseStretch& stretch, ParserArrays& arrays, std::uint32_t states)
-        : s_(stretch), a_(arrays), k_(kStates != 0 ? kStates : states) {}
+    Parser(const ParseStretch& stretch, ParserArrays& arrays, std::uint32_t state_count)
+        : s_(stretch), a_(arrays), run_time_states_(state_count) {}
 
     std::uint32_t run(PathToken* tokens, std::uint32_t* bits) {
         const std::uint32_t n = s_.count;
         // A state not taken holds last_offset 0, which no path has.
-        for (std::uint32_t slot = 0; slot < (n + 1) * k_; ++slot) {
+        for (std::uint32_t slot = 0; slot < (n + 1) * states(); ++slot) {
             a_.price[slot] = kUnreached;
             a_.last_offset[slot] = 0;
         }
@@ -40,7 +40,7 @@ public:
         a_.price[0] = 0;
         a_.last_offset[0] = s_.last_offset;
         a_.taken[0] = 1;
-        if (k_ == 1) update_dearest(0);
+        if (states() == 1) update_dearest(0);
         for (std::uint32_t i = 0; i < n; ++i) {
             take_literal_block(i);
             if (s_.bridges != nullptr) open_bridges(i);
@@ -48,7 +48,7 @@ public:
         }
         take_literal_block(n);
         const std::uint32_t best = cheapest_state(n);
-        *bits = a_.price[n * k_ + best];
+        *bits = a_.price[n * states() + best];
         return trace_back(best, tokens);
     }
 
@@ -68,17 +68,17 @@ private:
         }
         // No dearer than every path there: it would replace none of them.
         if (price >= a_.dearest[to]) return;
-        const std::uint32_t first = to * k_;
+        const std::uint32_t first = to * states();
         const std::uint32_t taken = a_.taken[to];
         // The path with the same last_offset, else a state not yet taken,
         // else the dearest. The last_offsets of a position are distinct: one
         // compare per state finds the same one, without a branch to guess.
-        std::uint32_t same = k_;
-        for (std::uint32_t k = 0; k < k_; ++k) {
+        std::uint32_t same = states();
+        for (std::uint32_t k = 0; k < states(); ++k) {
             same = a_.last_offset[first + k] == last_offset ? k : same;
         }
         const std::uint32_t target =
-            first + (same != k_ ? same : taken != k_ ? taken : a_.dearest_state[to]);
+            first + (same != states() ? same : taken != states() ? taken : a_.dearest_state[to]);
         if (price >= a_.price[target]) return;
         a_.price[target] = price;
         a_.last_offset[target] = last_offset;
@@ -88,17 +88,17 @@ private:
         // state or replaced the dearest.
         if (target == first + taken) {
             a_.taken[to] = static_cast<std::uint8_t>(taken + 1);
-            if (taken + 1 == k_) update_dearest(to);
-        } else if (taken == k_ && target == first + a_.dearest_state[to]) {
+            if (taken + 1 == states()) update_dearest(to);
+        } else if (taken == states() && target == first + a_.dearest_state[to]) {
             update_dearest(to);
         }
     }
 
     // Once all states are taken: the dearest, the first of equal ones.
     void update_dearest(std::uint32_t i) {
-        const std::uint32_t first = i * k_;
+        const std::uint32_t first = i * states();
         std::uint32_t dearest = first;
-        for (std::uint32_t slot = first + 1; slot < first + k_; ++slot) {
+        for (std::uint32_t slot = first + 1; slot < first + states(); ++slot) {
             if (a_.price[slot] > a_.price[dearest]) dearest = slot;
         }
         a_.dearest[i] = a_.price[dearest];
@@ -107,8 +107,8 @@ private:
 
     std::uint32_t cheapest_state(std::uint32_t i) const {
         std::uint32_t best = 0;
-        for (std::uint32_t k = 1; k < k_; ++k) {
-            if (a_.price[i * k_ + k] < a_.price[i * k_ + best]) best = k;
+        for (std::uint32_t k = 1; k < states(); ++k) {
+            if (a_.price[i * states() + k] < a_.price[i * states() + best]) best = k;
         }
         return best;
     }
@@ -122,14 +122,14 @@ private:
 
     void visit(std::uint32_t i) {
         const std::uint32_t best = cheapest_state(i);
-        if (a_.price[i * k_ + best] == kUnreached) return;
+        if (a_.price[i * states() + best] == kUnreached) return;
         const std::uint32_t left = s_.count - i;
-        const std::uint32_t cheapest = a_.price[i * k_ + best];
+        const std::uint32_t cheapest = a_.price[i * states() + best];
         const std::uint32_t width = s_.index_width != nullptr ? s_.index_width[i] : 0;
-        for (std::uint32_t k = 0; k < k_; ++k) {
-            const std::uint32_t here = a_.price[i * k_ + k];
+        for (std::uint32_t k = 0; k < states(); ++k) {
+            const std::uint32_t here = a_.price[i * states() + k];
             if (here == kUnreached) continue;
-            const std::uint32_t last = a_.last_offset[i * k_ + k];
+            const std::uint32_t last = a_.last_offset[i * states() + k];
             // A RepeatMatch saves at most the offset part of the Match that
             // would take its place, less its own prefix and class; a path
             // dearer than the cheapest by more is not followed (the short
@@ -151,8 +151,8 @@ private:
     void visit_literal_block(std::uint32_t i, std::uint32_t best) {
         const std::uint32_t to = i + kRun;
         std::uint32_t price =
-            a_.price[i * k_ + best] + price::kLiteralBlockEscape + price::kLiteralRun;
-        std::uint32_t last = a_.last_offset[i * k_ + best];
+            a_.price[i * states() + best] + price::kLiteralBlockEscape + price::kLiteralRun;
+        std::uint32_t last = a_.last_offset[i * states() + best];
         bool continues = false;
         if (a_.block_price[i] != kUnreached && a_.block_price[i] + price::kLiteralRun < price) {
             price = a_.block_price[i] + price::kLiteralRun;
@@ -173,7 +173,7 @@ private:
         const std::uint32_t cap = left < s_.nice_length ? left : s_.nice_length;
         std::uint32_t length = agreement(at, at - offset, 0, cap);
         if (length < 2) return;
-        const std::uint32_t here = a_.price[i * k_ + k];
+        const std::uint32_t here = a_.price[i * states() + k];
         if (length == s_.nice_length) {
             length = agreement(at, at - offset, length, left);
             take_long(i, k, here + price::repeat_match(length), offset, length);
@@ -186,8 +186,8 @@ private:
     }
 
     void visit_matches(std::uint32_t i, std::uint32_t k) {
-        const std::uint32_t here = a_.price[i * k_ + k];
-        const std::uint32_t last = a_.last_offset[i * k_ + k];
+        const std::uint32_t here = a_.price[i * states() + k];
+        const std::uint32_t last = a_.last_offset[i * states() + k];
         const std::uint32_t left = s_.count - i;
         const std::uint32_t width = s_.index_width != nullptr ? s_.index_width[i] : 0;
         std::uint32_t shorter = 1;  // lengths up to this come from nearer offsets
@@ -272,8 +272,8 @@ private:
 
     // Each open run as one token from i to its end.
     void visit_bridges(std::uint32_t i, std::uint32_t k) {
-        const std::uint32_t here = a_.price[i * k_ + k];
-        const std::uint32_t last = a_.last_offset[i * k_ + k];
+        const std::uint32_t here = a_.price[i * states() + k];
+        const std::uint32_t last = a_.last_offset[i * states() + k];
         const std::uint32_t width = s_.index_width != nullptr ? s_.index_width[i] : 0;
         for (std::uint32_t b = 0; b < open_count_; ++b) {
             const OpenBridge run = open_[b];
@@ -334,7 +334,7 @@ private:
         std::uint32_t i = s_.count;
         PathToken* back = tokens + s_.count;
         while (i > 0) {
-            const std::uint32_t slot = i * k_ + state;
+            const std::uint32_t slot = i * states() + state;
             // One byte, a back-reference at the path's last_offset, or a
             // LiteralBlock of the runs that lead here.
             PathToken token{a_.arrival_length[slot], a_.last_offset[slot]};
@@ -361,9 +361,13 @@ private:
         return count;
     }
 
+    // The paths kept per position: a constant for the levels' counts, so
+    // that the loops over a position's paths unroll.
+    std::uint32_t states() const { return kStates != 0 ? kStates : run_time_states_; }
+
     const ParseStretch& s_;
     ParserArrays& a_;
-    const std::uint32_t k_;
+    const std::uint32_t run_time_states_;
     std::uint32_t skip_until_ = 0;
     struct OpenBridge {
         std::uint32_t end;
