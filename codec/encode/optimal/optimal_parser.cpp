@@ -179,10 +179,7 @@ private:
             take_long(i, k, here + price::repeat_match(length), offset, length);
             return;
         }
-        for (std::uint32_t l = 2; l <= length; ++l) {
-            l = bucket_end(l, 0, length);
-            relax(i + l, here + price::repeat_match(l), offset, l, k);
-        }
+        relax_lengths(i, k, here, price::kRepeatMatchPrefix, offset, 0, 2, length, false);
     }
 
     void visit_matches(std::uint32_t i, std::uint32_t k) {
@@ -209,13 +206,9 @@ private:
                           length);
                 return;
             }
-            std::uint32_t l = shorter + 1 > shortest ? shorter + 1 : shortest;
-            for (; l <= length; ++l) {
-                l = offset <= price::kShortMatchFarthest && l <= price::kShortMatchLongest
-                        ? short_match_end(l, length)
-                        : bucket_end(l, bias, length);
-                relax(i + l, here + match_price(offset, offset_price, bias, l), offset, l, k);
-            }
+            relax_lengths(i, k, here, offset_price, offset, bias,
+                          shorter + 1 > shortest ? shorter + 1 : shortest, length,
+                          offset <= price::kShortMatchFarthest);
             shorter = length;
         }
         for (std::uint32_t m = s_.alternative_begin[i]; m < s_.match_begin[i + 1]; ++m) {
@@ -289,26 +282,40 @@ private:
         }
     }
 
+    // The lengths from first to last of a back-reference at offset from i
+    // on a path of price here: fixed_bits plus the gamma code of length -
+    // bias, or a ShortMatch over the lengths it takes when short_match: the same
+    // within each gamma bucket (and over a ShortMatch's lengths). They are
+    // relaxed one by one up to every_length_up_to, beyond it only the
+    // longest of each bucket, for every shorter one costs the same and
+    // reaches less far.
+    void relax_lengths(std::uint32_t i, std::uint32_t k, std::uint32_t here,
+                       std::uint32_t fixed_bits, std::uint32_t offset, std::uint32_t bias,
+                       std::uint32_t first, std::uint32_t last, bool short_match) {
+        const std::uint32_t every = s_.every_length_up_to;
+        std::uint32_t l = first;
+        if (short_match && l <= price::kShortMatchLongest) {
+            const std::uint32_t end =
+                last < price::kShortMatchLongest ? last : price::kShortMatchLongest;
+            const std::uint32_t short_price = here + price::kShortMatch;
+            for (; l <= end && l <= every; ++l) relax(i + l, short_price, offset, l, k);
+            if (l <= end) relax(i + end, short_price, offset, end, k);
+            l = end + 1;
+        }
+        while (l <= last) {
+            const std::uint32_t bucket_end = price::gamma_bucket_end(l - bias) + bias;
+            const std::uint32_t end = bucket_end < last ? bucket_end : last;
+            const std::uint32_t bucket_price = here + fixed_bits + price::gamma(l - bias);
+            for (; l <= end && l <= every; ++l) relax(i + l, bucket_price, offset, l, k);
+            if (l <= end) relax(i + end, bucket_price, offset, end, k);
+            l = end + 1;
+        }
+    }
+
     // A Match codes at least its band's bias plus 2 bytes; a ShortMatch
     // takes the shorter lengths of the nearest band.
     static std::uint32_t shortest_length(std::uint32_t offset, std::uint32_t bias) {
         return offset <= price::kShortMatchFarthest ? 2 : bias + 2;
-    }
-
-    // The length to relax for l, at most limit: l itself up to the
-    // stretch's every_length_up_to, beyond it the longest length whose code
-    // of length - bias is as long as l's, for every shorter one costs the
-    // same and reaches less far.
-    std::uint32_t bucket_end(std::uint32_t l, std::uint32_t bias, std::uint32_t limit) const {
-        if (l <= s_.every_length_up_to) return l;
-        const std::uint32_t end = price::gamma_bucket_end(l - bias) + bias;
-        return end < limit ? end : limit;
-    }
-
-    // The same for a ShortMatch of length l, whose lengths all cost the same.
-    std::uint32_t short_match_end(std::uint32_t l, std::uint32_t limit) const {
-        if (l <= s_.every_length_up_to) return l;
-        return limit < price::kShortMatchLongest ? limit : price::kShortMatchLongest;
     }
 
     static std::uint32_t match_price(std::uint32_t offset, std::uint32_t offset_price,

@@ -32,7 +32,11 @@ inline constexpr std::uint32_t kLiteralRun = 8 * format::kLiteralRunLength + 1;
 
 inline std::uint32_t literal(std::uint32_t literal_width) { return 1 + literal_width; }
 
-inline std::uint32_t repeat_match(std::uint32_t length) { return 4 + gamma(length); }
+// A RepeatMatch: prefix 01 and class value 2, then its gamma-coded length.
+inline constexpr std::uint32_t kRepeatMatchPrefix = 4;
+inline std::uint32_t repeat_match(std::uint32_t length) {
+    return kRepeatMatchPrefix + gamma(length);
+}
 
 // The part of a Match that depends on its offset: prefix 01, the gamma-coded
 // class and the low offset bits.
