@@ -2,6 +2,18 @@
 
 namespace zeltra::encode {
 
+namespace {
+
+// Inside a match taken whole of this many bytes or more, the positions join
+// the finder without a search, but for the last kSearchedEnd. Their tree
+// walks cost the most where the input repeats itself at length, and what
+// they would find there a later repeat mostly finds at the match's source;
+// not so the bytes where the match ends and new ones follow.
+constexpr std::uint32_t kUnsearchedMatchLength = 128;
+constexpr std::uint32_t kSearchedEnd = 32;
+
+}  // namespace
+
 FinderMemory::FinderMemory(void* memory, const OptimalPlan& plan)
     : layout(memory),
       keys(layout.take<std::uint32_t>(kKeyCount + tree_root_count(plan.finder_window))),
@@ -58,6 +70,9 @@ std::uint32_t StretchMatches::nearest_matches(std::uint32_t p, StretchMatch* out
         StretchMatch& longest = out[count - 1];
         longest.length = agreement(here, here - longest.offset, longest.length, left);
         covered_until_ = p + longest.length;
+        if (longest.length >= kUnsearchedMatchLength) {
+            unsearched_until_ = covered_until_ - kSearchedEnd;
+        }
     }
     return count;
 }
@@ -98,7 +113,11 @@ std::uint32_t StretchMatches::gather(std::uint32_t start, std::uint32_t end,
         const bool covered = p < covered_until_;
         // The last position has no two-byte key and no match.
         if (p + 1 < size_) {
-            finder_.insert(p);
+            if (p < unsearched_until_) {
+                finder_.skip(p);
+            } else {
+                finder_.insert(p);
+            }
             if (!covered) used += nearest_matches(p, matches + used);
         }
         alternative_begin[i] = used;

@@ -49,7 +49,10 @@ public:
     // agrees, then up to matches[match_begin[i + 1]] the farther positions
     // that agree in four bytes or more, nearest first, with lengths up to
     // nice_length. Positions inside a match of nice_length or more get
-    // none. Returns the positions taken.
+    // none; inside one of 128 bytes or more, all but the last 32 are not
+    // even searched, and later positions find them only as the nearest of
+    // their two-byte key.
+    // Returns the positions taken.
     std::uint32_t gather(std::uint32_t start, std::uint32_t end, std::uint32_t capacity,
                          std::uint32_t* match_begin, std::uint32_t* alternative_begin,
                          StretchMatch* matches);
@@ -63,6 +66,7 @@ private:
     OptimalSettings settings_;
     MatchFinder finder_;
     std::uint32_t covered_until_ = 0;  // positions inside a match taken whole
+    std::uint32_t unsearched_until_ = 0;  // of those, the ones the finder adds unsearched
 };
 
 }  // namespace zeltra::encode

@@ -37,6 +37,14 @@ inline Order compare_keys(const std::uint8_t* here, const std::uint8_t* there,
 
 }  // namespace
 
+void MatchFinder::skip(std::uint32_t q) {
+    const std::uint32_t slot = take_slot(q);
+    match_count_ = 0;
+    nodes_[slot] = {{kNoLink, kNoLink}};
+    links_[slot] = {kNoLink, kNoLink};
+    newest_of_key_[key_at(input_, q)] = q + 1;
+}
+
 void MatchFinder::insert(std::uint32_t q) {
     const std::uint32_t slot = take_slot(q);
     match_count_ = 0;

@@ -149,6 +149,11 @@ public:
     // (0 first; q + 1 < size), and adds q.
     void insert(std::uint32_t q);
 
+    // Adds q, the position after the last one inserted, without searching
+    // it: q joins no tree and links to nothing, so later positions find it
+    // only as the nearest of its two-byte key.
+    void skip(std::uint32_t q);
+
     // The matches of the position inserted last, nearest first, with
     // strictly growing lengths: each is the nearest position that agrees in
     // more bytes than the one before it. The first is the nearest position

@@ -348,8 +348,8 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
         Bytes input = testing::random_bytes(3000, alphabet);
         for (std::uint8_t& byte : input) byte = static_cast<std::uint8_t>('a' + byte % alphabet);
         // Stretches repeated, for matches past the finder's key and the
-        // nice length.
-        std::copy(input.begin(), input.begin() + 500, input.begin() + 2000);
+        // nice length (and short of the length whose inside goes unsearched).
+        std::copy(input.begin(), input.begin() + 120, input.begin() + 2000);
         std::copy(input.begin() + 100, input.begin() + 190, input.begin() + 1000);
         const auto size = static_cast<std::uint32_t>(input.size());
         for (const std::uint32_t window : {1u << 12, 1u << 10}) {
@@ -409,6 +409,37 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
             }
         }
     }
+}
+
+// Inside a match taken whole of 128 bytes or more only the last 32
+// positions are searched: a later repeat of the match's middle finds its
+// source, one of its end and the bytes after it the match itself.
+TEST(StretchMatches, TheInsideOfALongMatchIsNotSearched) {
+    Bytes input = testing::random_bytes(4000, 26);
+    for (std::uint8_t& byte : input) byte = static_cast<std::uint8_t>('a' + byte % 26);
+    std::copy(input.begin(), input.begin() + 600, input.begin() + 1000);
+    std::copy(input.begin() + 200, input.begin() + 330, input.begin() + 2500);
+    std::copy(input.begin() + 1580, input.begin() + 1640, input.begin() + 3000);
+    const auto size = static_cast<std::uint32_t>(input.size());
+    const encode::OptimalSettings settings{1u << 12, 1000, 100, 1, 1, 0, 0, encode::kWholeTree, 0};
+    const encode::OptimalPlan plan = encode::plan_optimal(size, settings);
+    std::vector<std::uint64_t> memory(plan.finder_bytes / 8 + 1, 0);
+    encode::StretchMatches stretch(input.data(), plan, encode::FinderMemory(memory.data(), plan));
+    std::vector<std::uint32_t> begin(size + 1), alternative_begin(size + 1);
+    std::vector<encode::StretchMatch> found(size * 12 + 200);
+    ASSERT_EQ(stretch.gather(0, size, static_cast<std::uint32_t>(found.size()), begin.data(),
+                             alternative_begin.data(), found.data()),
+              size);
+    const auto longest = [&](std::uint32_t p) {
+        return alternative_begin[p] > begin[p] ? found[alternative_begin[p] - 1]
+                                               : encode::StretchMatch{0, 0};
+    };
+    EXPECT_GE(longest(1000).length, 600u);
+    EXPECT_EQ(longest(1000).offset, 1000u);
+    EXPECT_GE(longest(2500).length, 130u);
+    EXPECT_EQ(longest(2500).offset, 2300u);
+    EXPECT_GE(longest(3000).length, 60u);
+    EXPECT_EQ(longest(3000).offset, 1420u);
 }
 
 // The runs before gaps that find_bridges gives for the matches that the
