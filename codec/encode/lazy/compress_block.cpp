@@ -42,9 +42,9 @@ std::uint32_t compress_in(const encode::FinderTables& tables, const std::uint8_t
     // in so few positions the chains stay short enough, and on every kind
     // of data measured they were faster than the trees (2.5 to 3 times on
     // markup and protocol buffers, 1.04 to 1.4 times on a photo, a PDF and
-    // text). Larger inputs start with the trees, which may give way to
-    // chains (SwitchingSearch, searches.h), or keep them for windows beyond
-    // kLargestWideChainWindow. The trees also take the rare small windows
+    // text). Larger inputs with windows up to kLargestWideChainWindow try
+    // both and keep the cheaper (SwitchingSearch, searches.h); larger
+    // windows keep the trees. The trees also take the rare small windows
     // whose slots are not a position's low bits; all finders give the same
     // matches.
     if (encode::ChainMatchFinder::fits(window, size)) {

@@ -60,18 +60,24 @@ private:
     ChainFinder& finder_;
 };
 
-// The trees, giving way to chains over the same tables where they grow
-// deep. Over the windows of levels 5 and 6 the chains were faster where the
-// trees visited 17 to 33 nodes per insertion (1.2 to 2 times on JSON, XML,
-// sensor CSV and a sorted text table), and slower where the trees stay
-// shallow (5 to 10 nodes: 0.7 to 0.9 times on a shared library, a manual and
-// a log). The depth is measured over the second half of the first window;
-// once the window is full, the chains take it over or the trees keep it to
-// the end. Both give the same matches, so the blocks do not depend on it.
+// Trees or chains over the same tables, whichever costs less on the input:
+// both give the same matches, so the blocks do not depend on it. Trees cost
+// a walk down at every position, chains a walk at every search; which is
+// less depends on the data (chains were 1.1 to 4.6 times faster on JSON,
+// XML, a sorted text table, URLs, text and a file repeated, 0.65 to 0.95
+// times on a shared library, a manual, a log and a long text). So the
+// first quarter of the window is inserted into the trees, which count the
+// nodes that an insertion visits over its second half; the second quarter
+// is searched along chains, which count the positions that the searches
+// walk. The chains keep the rest of the input when they walked fewer
+// positions per position than kChainShare times the trees' nodes per
+// insertion; otherwise the trees take their place again, rebuilt over the
+// positions so far.
 class SwitchingSearch {
 public:
-    // Trees this deep, in nodes per insertion, give way to chains.
-    static constexpr std::uint32_t kDeepTree = 13;
+    // The chains' walk per position that ties with the trees' nodes per
+    // insertion, in sixteenths.
+    static constexpr std::uint64_t kChainShare = 21;
 
     // Whether the search takes a window: one that the wide chain finder
     // takes with slots, shorter than the input.
@@ -83,8 +89,8 @@ public:
                     std::uint32_t window)
         : tables_(tables),
           window_(window),
-          trees_(input, size, window, tables.keys, static_cast<TreeNode*>(tables.per_position[0]),
-                 static_cast<PrefixLinks*>(tables.per_position[1]), kLazyKeyLength),
+          sample_(window / 4),
+          trees_(make_trees(tables, input, size, window)),
           chains_(input, size, window, tables.keys,
                   static_cast<std::uint16_t*>(tables.per_position[0]),
                   static_cast<WideChainMatchFinder::Head*>(tables.per_position[1])),
@@ -94,18 +100,27 @@ public:
     void insert(std::uint32_t first, std::uint32_t last) {
         if (on_chains_) {
             chain_search_.insert(first, last);
-            return;
+        } else {
+            tree_search_.insert(first, last);
         }
-        tree_search_.insert(first, last);
-        if (decided_) return;
-        if (measured_from_ == 0 && last >= window_ / 2) {
-            measured_from_ = last;
-            nodes_before_ = trees_.nodes_visited();
+        switch (stage_) {
+        case Stage::kTrees:
+            if (!trees_measured_ && last >= sample_ / 2) {
+                trees_measured_ = true;
+                measured_from_ = last;
+                cost_before_ = trees_.nodes_visited();
+            }
+            if (last + 1 >= sample_) start_chains(last);
+            break;
+        case Stage::kChains:
+            if (last + 1 >= 2 * sample_ || chains_cost_more(sample_)) decide(last);
+            break;
+        case Stage::kDecided:
+            break;
         }
-        if (last + 1 >= window_) decide(last);
     }
 
-    // Whether the chains have taken over.
+    // Whether the chains search now.
     bool on_chains() const { return on_chains_; }
 
     void choose(std::uint32_t s, std::uint32_t limit, std::uint32_t index_width,
@@ -118,29 +133,68 @@ public:
     }
 
 private:
-    // With the window full at last: chains over its positions when the
-    // trees were deep.
-    void decide(std::uint32_t last) {
-        decided_ = true;
-        const std::uint64_t nodes = trees_.nodes_visited() - nodes_before_;
-        if (nodes < std::uint64_t{kDeepTree} * (last - measured_from_)) return;
+    enum class Stage { kTrees, kChains, kDecided };
+
+    static MatchFinder make_trees(const FinderTables& tables, const std::uint8_t* input,
+                                  std::uint32_t size, std::uint32_t window) {
+        return MatchFinder(input, size, window, tables.keys,
+                           static_cast<TreeNode*>(tables.per_position[0]),
+                           static_cast<PrefixLinks*>(tables.per_position[1]), kLazyKeyLength);
+    }
+
+    // With the first quarter inserted, through last: the chains over the
+    // window's positions (its first one is before the window's length, so
+    // the chains count their window as from position 0).
+    void start_chains(std::uint32_t last) {
+        tree_positions_ = last - measured_from_;
+        tree_nodes_ = trees_.nodes_visited() - cost_before_;
         clear_finder_tables(window_, tables_);
-        // The window's positions: the first of them is before the window's
-        // length, so the chains count their window as from position 0.
-        chains_.insert_through(last + 1 - window_, last);
+        chains_.insert_through(last + 1 > window_ ? last + 1 - window_ : 0, last);
         on_chains_ = true;
+        stage_ = Stage::kChains;
+        measured_from_ = last;
+        cost_before_ = chains_.positions_walked();
+    }
+
+    // Whether the chains' walks since they took over cost more than the
+    // trees' insertions would have over that many positions.
+    bool chains_cost_more(std::uint64_t positions) const {
+        const std::uint64_t walked = chains_.positions_walked() - cost_before_;
+        return 16 * walked * tree_positions_ >= kChainShare * tree_nodes_ * positions;
+    }
+
+    // With the second quarter searched through last, or once the chains'
+    // walks cost more than the trees would over all of it: the trees again,
+    // rebuilt from position 0, when the chains cost more. A first quarter
+    // that the trees did not measure (a long match over its second half),
+    // or positions beyond the window, keep the chains.
+    void decide(std::uint32_t last) {
+        stage_ = Stage::kDecided;
+        if (tree_positions_ == 0 || last + 1 > window_) return;
+        if (!chains_cost_more(last - measured_from_)) return;
+        clear_finder_tables(window_, tables_);
+        trees_ = make_trees(tables_, chains_.input(), chains_.size(), window_);
+        tree_search_.insert(0, last);
+        on_chains_ = false;
     }
 
     const FinderTables& tables_;
     std::uint32_t window_;
+    std::uint32_t sample_;  // a quarter of the window
     MatchFinder trees_;
     WideChainMatchFinder chains_;
     TreeSearch tree_search_;
     ChainSearch<WideChainMatchFinder> chain_search_;
-    std::uint32_t measured_from_ = 0;  // the last insertion before the depth is measured
-    std::uint64_t nodes_before_ = 0;
-    bool decided_ = false;
+    Stage stage_ = Stage::kTrees;
     bool on_chains_ = false;
+    bool trees_measured_ = false;
+    // The last insertion before the stage's cost is measured, and the
+    // finder's count of its cost then.
+    std::uint32_t measured_from_ = 0;
+    std::uint64_t cost_before_ = 0;
+    // What the trees measured: positions and the nodes their insertions visited.
+    std::uint64_t tree_positions_ = 0;
+    std::uint64_t tree_nodes_ = 0;
 };
 
 }  // namespace zeltra::encode

@@ -53,6 +53,7 @@ void BasicChainMatchFinder<kWide>::find_matches(std::uint32_t shortest) {
     if (longest == 2) {
         // The nearest position that agrees in three bytes.
         for (position = older(k3Bytes, s);; position = older(k3Bytes, position)) {
+            ++positions_walked_;
             if (!in_window(position)) return;
             const std::uint8_t* there = input_ + position;
             if (there[2] == here[2] && there[0] == here[0] && there[1] == here[1]) break;
@@ -77,7 +78,9 @@ void BasicChainMatchFinder<kWide>::find_matches(std::uint32_t shortest) {
     // match so far: the four bytes that end at the one a longer match must
     // add dismiss nearly all of them at once.
     std::uint32_t count = match_count_;
+    std::uint64_t walked = positions_walked_;
     for (; in_window(position); position = older(chain, position)) {
+        ++walked;
         const std::uint8_t* there = input_ + position;
         if (format::load_le32(there + longest - 3) != format::load_le32(here + longest - 3))
             continue;
@@ -89,6 +92,7 @@ void BasicChainMatchFinder<kWide>::find_matches(std::uint32_t shortest) {
         chain = chain_for(longest);
     }
     match_count_ = count;
+    positions_walked_ = walked;
 }
 
 template <bool kWide>
@@ -97,6 +101,7 @@ std::uint32_t BasicChainMatchFinder<kWide>::next_agreeing(Chain chain, std::uint
     const std::uint8_t* here = input_ + position;
     for (std::uint32_t there = older(chain, position); in_window(there);
          there = older(chain, there)) {
+        ++positions_walked_;
         const std::uint8_t* bytes = input_ + there;
         if (format::load_le32(bytes + length - 4) != format::load_le32(here + length - 4)) continue;
         if (agreement(here, bytes, 0, length) >= length) return there + 1;

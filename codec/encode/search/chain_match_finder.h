@@ -154,6 +154,10 @@ public:
 
     std::uint32_t key_length() const { return kLazyKeyLength; }
 
+    // How many chain positions the searches so far have looked at: what
+    // they cost, as the lazy compressor measures it.
+    std::uint64_t positions_walked() const { return positions_walked_; }
+
 private:
     // The chains, by the prefix whose hash they share.
     enum Chain : std::uint32_t { k3Bytes, k4Bytes, k8Bytes, k16Bytes, kChainCount };
@@ -260,6 +264,8 @@ private:
     std::uint16_t* links_[kChainCount];
     Head* heads_[kChainCount];
     std::uint32_t match_count_ = 0;
+    // Counted by the walks, which are const to their callers.
+    mutable std::uint64_t positions_walked_ = 0;
     FoundMatch matches_[kLazyKeyLength + 1];
 };
 

@@ -1,5 +1,5 @@
-// The search that starts on trees and may give way to chains: the same
-// blocks as the trees alone, whether it switches or not.
+// The search that samples trees and chains and keeps the cheaper: the same
+// blocks as the trees alone, whichever it keeps.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -35,6 +35,23 @@ Bytes json_rows(std::uint32_t size) {
     return {text.begin(), text.end()};
 }
 
+// Records of one 23-byte tag and 8 random bytes: every search walks a chain
+// of all the tags in the window, while the trees stay shallow.
+Bytes tagged_noise(std::uint32_t size) {
+    static const char kTag[] = "<record kind=\"sample\"> ";
+    Bytes out;
+    std::uint32_t state = 1;
+    while (out.size() < size) {
+        out.insert(out.end(), kTag, kTag + sizeof kTag - 1);
+        for (int i = 0; i < 8; ++i) {
+            state = state * 1103515245u + 12345u;
+            out.push_back(static_cast<std::uint8_t>(state >> 24));
+        }
+    }
+    out.resize(size);
+    return out;
+}
+
 // The block of compress_with over search, into a buffer of size + 4 bytes.
 template <class Search>
 Bytes compress_over(const Bytes& input, std::uint32_t window, Search& search) {
@@ -44,14 +61,15 @@ Bytes compress_over(const Bytes& input, std::uint32_t window, Search& search) {
     return block;
 }
 
-TEST(SwitchingSearch, GivesTheTreesBlockAndSwitchesOnlyWhereTheyGrowDeep) {
+TEST(SwitchingSearch, GivesTheTreesBlockAndKeepsTheCheaperFinder) {
     const struct {
         const char* name;
         Bytes input;
-        bool switches;
+        bool chains;
     } cases[] = {
         {"json rows", json_rows(300000), true},
-        {"text", test::make_sample(test::SampleKind::kText, 300000, 3), false},
+        {"text", test::make_sample(test::SampleKind::kText, 300000, 3), true},
+        {"tagged noise", tagged_noise(300000), false},
     };
     for (const auto& c : cases) {
         const auto size = static_cast<std::uint32_t>(c.input.size());
@@ -71,7 +89,7 @@ TEST(SwitchingSearch, GivesTheTreesBlockAndSwitchesOnlyWhereTheyGrowDeep) {
             release_finder_tables(test::plain_free, tables);
             ASSERT_FALSE(expected.empty()) << c.name;
             EXPECT_TRUE(block == expected) << c.name << " with window " << window;
-            EXPECT_EQ(switching.on_chains(), c.switches) << c.name << " with window " << window;
+            EXPECT_EQ(switching.on_chains(), c.chains) << c.name << " with window " << window;
         }
     }
 }
