@@ -98,6 +98,13 @@ public:
           chain_search_(chains_) {}
 
     void insert(std::uint32_t first, std::uint32_t last) {
+        if (stage_ == Stage::kTrees && !trees_measured_ && last + 1 >= sample_) {
+            // The trees would measure no insertion of their own (a long
+            // match or a dictionary covers their sample): the chains keep
+            // the input.
+            switch_to_chains(first);
+            stage_ = Stage::kDecided;
+        }
         if (on_chains_) {
             chain_search_.insert(first, last);
         } else {
@@ -142,15 +149,20 @@ private:
                            static_cast<PrefixLinks*>(tables.per_position[1]), kLazyKeyLength);
     }
 
-    // With the first quarter inserted, through last: the chains over the
-    // window's positions (its first one is before the window's length, so
-    // the chains count their window as from position 0).
+    // The chains in place of the trees, over the window's positions before
+    // end (its first one is before the window's length, so the chains count
+    // their window as from position 0).
+    void switch_to_chains(std::uint32_t end) {
+        clear_finder_tables(window_, tables_);
+        if (end != 0) chains_.insert_through(end > window_ ? end - window_ : 0, end - 1);
+        on_chains_ = true;
+    }
+
+    // With the first quarter inserted through last, and measured.
     void start_chains(std::uint32_t last) {
         tree_positions_ = last - measured_from_;
         tree_nodes_ = trees_.nodes_visited() - cost_before_;
-        clear_finder_tables(window_, tables_);
-        chains_.insert_through(last + 1 > window_ ? last + 1 - window_ : 0, last);
-        on_chains_ = true;
+        switch_to_chains(last + 1);
         stage_ = Stage::kChains;
         measured_from_ = last;
         cost_before_ = chains_.positions_walked();
@@ -165,12 +177,11 @@ private:
 
     // With the second quarter searched through last, or once the chains'
     // walks cost more than the trees would over all of it: the trees again,
-    // rebuilt from position 0, when the chains cost more. A first quarter
-    // that the trees did not measure (a long match over its second half),
-    // or positions beyond the window, keep the chains.
+    // rebuilt from position 0, when the chains cost more. Positions beyond
+    // the window keep the chains.
     void decide(std::uint32_t last) {
         stage_ = Stage::kDecided;
-        if (tree_positions_ == 0 || last + 1 > window_) return;
+        if (last + 1 > window_) return;
         if (!chains_cost_more(last - measured_from_)) return;
         clear_finder_tables(window_, tables_);
         trees_ = make_trees(tables_, chains_.input(), chains_.size(), window_);

@@ -52,12 +52,15 @@ Bytes tagged_noise(std::uint32_t size) {
     return out;
 }
 
-// The block of compress_with over search, into a buffer of size + 4 bytes.
+// The block of compress_with over search, into a buffer of size + 4 bytes,
+// with the first prefix bytes of input indexed but not coded.
 template <class Search>
-Bytes compress_over(const Bytes& input, std::uint32_t window, Search& search) {
+Bytes compress_over(const Bytes& input, std::uint32_t window, Search& search,
+                    std::uint32_t prefix) {
     const auto size = static_cast<std::uint32_t>(input.size());
     Bytes block(input.size() + 4);
-    block.resize(compress_with(input.data(), size, block.data(), window, search, nullptr, 0));
+    block.resize(
+        compress_with(input.data(), size, block.data(), window, search, nullptr, 0, prefix));
     return block;
 }
 
@@ -75,21 +78,27 @@ TEST(SwitchingSearch, GivesTheTreesBlockAndKeepsTheCheaperFinder) {
         const auto size = static_cast<std::uint32_t>(c.input.size());
         for (const std::uint32_t window : {1u << 16, 1u << 17}) {
             ASSERT_TRUE(SwitchingSearch::fits(window, size));
-            FinderTables tables{};
-            ASSERT_TRUE(obtain_finder_tables(test::plain_alloc, window, tables));
-            MatchFinder finder(c.input.data(), size, window, tables.keys,
-                               static_cast<TreeNode*>(tables.per_position[0]),
-                               static_cast<PrefixLinks*>(tables.per_position[1]),
-                               kLazyKeyLength);
-            TreeSearch trees(finder);
-            const Bytes expected = compress_over(c.input, window, trees);
-            clear_finder_tables(window, tables);
-            SwitchingSearch switching(tables, c.input.data(), size, window);
-            const Bytes block = compress_over(c.input, window, switching);
-            release_finder_tables(test::plain_free, tables);
-            ASSERT_FALSE(expected.empty()) << c.name;
-            EXPECT_TRUE(block == expected) << c.name << " with window " << window;
-            EXPECT_EQ(switching.on_chains(), c.chains) << c.name << " with window " << window;
+            // A prefix that covers the trees' sample leaves the input to the
+            // chains.
+            for (const std::uint32_t prefix : {0u, window / 2}) {
+                FinderTables tables{};
+                ASSERT_TRUE(obtain_finder_tables(test::plain_alloc, window, tables));
+                MatchFinder finder(c.input.data(), size, window, tables.keys,
+                                   static_cast<TreeNode*>(tables.per_position[0]),
+                                   static_cast<PrefixLinks*>(tables.per_position[1]),
+                                   kLazyKeyLength);
+                TreeSearch trees(finder);
+                const Bytes expected = compress_over(c.input, window, trees, prefix);
+                clear_finder_tables(window, tables);
+                SwitchingSearch switching(tables, c.input.data(), size, window);
+                const Bytes block = compress_over(c.input, window, switching, prefix);
+                release_finder_tables(test::plain_free, tables);
+                ASSERT_FALSE(expected.empty()) << c.name;
+                EXPECT_TRUE(block == expected)
+                    << c.name << " with window " << window << " and prefix " << prefix;
+                EXPECT_EQ(switching.on_chains(), c.chains || prefix != 0)
+                    << c.name << " with window " << window << " and prefix " << prefix;
+            }
         }
     }
 }
