@@ -63,9 +63,10 @@ private:
 // Trees or chains over the same tables, whichever costs less on the input:
 // both give the same matches, so the blocks do not depend on it. Trees cost
 // a walk down at every position, chains a walk at every search; which is
-// less depends on the data (chains were 1.1 to 4.6 times faster on JSON,
-// XML, a sorted text table, URLs, text and a file repeated, 0.65 to 0.95
-// times on a shared library, a manual, a log and a long text). So the
+// less depends on the data (over the whole of 128 KiB windows, chains were
+// 1.2 to 5.6 times faster on JSON, XML, a sorted text table, URLs, texts and
+// a file repeated four times, 0.77 to 0.82 times on a shared library and a
+// manual, about as fast on a log and a long text). So the
 // first quarter of the window is inserted into the trees, which count the
 // nodes that an insertion visits over its second half; the second quarter
 // is searched along chains, which count the positions that the searches

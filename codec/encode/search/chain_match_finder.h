@@ -30,10 +30,10 @@
 //
 // WideChainMatchFinder takes windows of up to kLargestWideChainWindow
 // positions, where the chains can be cheaper than the trees (small files at
-// the levels of large windows, and the windows of levels 5 and 6 where the
-// trees grow deep). Its links have a 17th bit, kept four to a byte beside
-// the key table, and its heads hold whole positions, one head for every two
-// window positions or more.
+// the levels of large windows, and the windows of levels 5 and 6 on data
+// where their walks cost less). Its links have a 17th bit, kept four to a
+// byte beside the key table, and its heads hold whole positions, one head
+// for every two window positions or more.
 //
 // Memory: the key table of kKeyCount entries (with the links' 17th bits
 // after it, one byte per two window positions), and four links and up to
