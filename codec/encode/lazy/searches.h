@@ -64,14 +64,14 @@ private:
 // both give the same matches, so the blocks do not depend on it. Trees cost
 // a walk down at every position, chains a walk at every search; which is
 // less depends on the data (over the whole of 128 KiB windows, chains were
-// 1.2 to 5.6 times faster on JSON, XML, a sorted text table, URLs, texts and
-// a file repeated four times, 0.77 to 0.82 times on a shared library and a
-// manual, about as fast on a log and a long text). So the
-// first quarter of the window is inserted into the trees, which count the
-// nodes that an insertion visits over its second half; the second quarter
-// is searched along chains, which count the positions that the searches
-// walk. The chains keep the rest of the input when they walked fewer
-// positions per position than kChainShare times the trees' nodes per
+// 1.2 to 5.6 times faster on JSON, XML, a sorted text table, URLs, texts
+// and a file repeated four times, 0.77 to 0.82 times on a shared library
+// and a manual, about as fast on a log and a long text). So the first
+// quarter of the window is inserted into the trees, which count the nodes
+// that an insertion visits over its second half; the second quarter is
+// searched along chains, which count the positions that the searches walk.
+// The chains keep the rest of the input when they walked fewer positions
+// per position than kChainShare sixteenths of the trees' nodes per
 // insertion; otherwise the trees take their place again, rebuilt over the
 // positions so far.
 class SwitchingSearch {
