@@ -2,6 +2,7 @@
 threads as the zstandard package counts them, and queries without decoding."""
 
 import os
+import time
 
 import pytest
 import zeltra
@@ -86,7 +87,16 @@ def test_errors_carry_codes_that_keep_their_numbers():
 
 
 def live_threads():
-    return len(os.listdir("/proc/self/task"))
+    """The process's threads once the count holds still: a thread that was
+    joined may linger in /proc for a moment after join() returned."""
+    count = len(os.listdir("/proc/self/task"))
+    for _ in range(200):
+        time.sleep(0.005)
+        now = len(os.listdir("/proc/self/task"))
+        if now == count:
+            return count
+        count = now
+    return count
 
 
 @pytest.mark.parametrize("threads, started", [(0, 0), (1, 0), (3, 3)])
