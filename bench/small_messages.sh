@@ -4,7 +4,8 @@
 # dictionary on nine in ten with `zeltra --train` and with `zstd --train`,
 # then compresses each of the other messages on its own and prints the
 # total bytes of every way as a Markdown table (zeltra with its dictionary in
-# compact frames, the form for small messages), then how they compare:
+# compact frames, the form for small messages), then how they compare and
+# where zeltra's bytes with its dictionary go (zeltra_token_census):
 #
 #   JSON messages   iso-codes' ISO 639-3 table (Debian package iso-codes)
 #   log chunks      the service log that zeltra_log_sample writes
@@ -23,10 +24,11 @@ dir=$1
 build=${2:-build}
 zeltra=$build/cli/zeltra
 log_sample=$build/bench/zeltra_log_sample
+census=$build/bench/zeltra_token_census
 json=/usr/share/iso-codes/json/iso_639-3.json
 message_size=1500
 dictionary_size=65536
-for tool in gzip zstd "$zeltra" "$log_sample"; do
+for tool in gzip zstd "$zeltra" "$log_sample" "$census"; do
   command -v "$tool" >/dev/null || { echo "$0: $tool not found" >&2; exit 1; }
 done
 [ -f "$json" ] || { echo "$0: $json not found (Debian package iso-codes)" >&2; exit 1; }
@@ -66,7 +68,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # row NAME LABEL: trains both dictionaries on DIR/NAME's training messages
 # and prints the table's row for its test messages; the comparisons go to
-# DIR/ratios, printed after the table.
+# DIR/ratios and where the bytes go to DIR/census, printed after the table.
 row() {
   messages=$dir/$1
   "$zeltra" -q -f --train "$messages"/train/* -o "$messages/zeltra.dict" --maxdict=$dictionary_size
@@ -87,13 +89,20 @@ row() {
     "($(ratio "$z12d" "$z12c")x of $(grouped "$z12c") in compact frames without) and" \
     "$(ratio "$z12d" "$zsd")x zstd -19 with zstd's ($(wc -c < "$messages/zeltra.dict") and" \
     "$(wc -c < "$messages/zstd.dict") bytes of dictionary)" >> "$dir/ratios"
+  "$census" "$messages/zeltra.dict" "$messages"/test/* > "$messages/census"
+  local payload
+  payload=$(sed -n 's/^payload: \([0-9]*\) bytes$/\1/p' "$messages/census")
+  {
+    echo "$2: frame fields: $count frames, $((z12d - payload)) bytes taken"
+    grep -v '^payload:' "$messages/census" | sed "s/^/$2: /"
+  } >> "$dir/census"
 }
 
 cut_messages json < "$json"
 "$log_sample" "$dir/service.log" >/dev/null
 cut_messages log < "$dir/service.log"
 
-rm -f "$dir/ratios"
+rm -f "$dir/ratios" "$dir/census"
 echo "| set (test bytes in messages) | gzip -9 | zstd -19 | zstd -19 with a 64 KiB dictionary from \`zstd --train\` |" \
   "zeltra -12 (frames) | zeltra -9 | zeltra -12 --compact with a 64 KiB dictionary from \`zeltra --train\` |"
 echo "|---|--:|--:|--:|--:|--:|--:|"
@@ -101,3 +110,5 @@ row json "JSON messages"
 row log "log chunks"
 echo
 cat "$dir/ratios"
+echo
+cat "$dir/census"
