@@ -6,7 +6,7 @@
 
 #include "codec/zeltra.h"
 #include "frame/block_codec.h"
-#include "frame/frame_parser.h"
+#include "frame/content_hash.h"
 #include "frame/little_endian.h"
 #include "frame/usable_cpus.h"
 
@@ -17,6 +17,8 @@ namespace {
 constexpr size_t kBlockHeadSize = 10;
 // What the walk reads at once of the fields between payloads.
 constexpr size_t kWalkWindow = 4u << 10;
+// What ends a frame: its end mark and checksum.
+constexpr size_t kFrameEndSize = kBlockPrefixSize + kChecksumSize;
 
 }  // namespace
 
@@ -63,9 +65,91 @@ bool BlockIndex::load_table() {
         }
         offset += entry.stored;
     }
+    if (!read_frame_headers(start)) return false;
     from_table_ = true;
     table_size_ = table.size();
     return true;
+}
+
+// A table lists blocks, not the frames they belong to: the header of each
+// frame, and the dictionary id in it, are read from the runs between
+// blocks. Each such run must end the frame before it (an end mark and a
+// checksum, unless it starts the stream), then hold whole skippable frames
+// and frames without blocks, and end with the header of the next block's
+// frame; the last run ends a frame where the table begins. One read per
+// frame; false when the runs are not so.
+bool BlockIndex::read_frame_headers(uint64_t table_start) {
+    uint64_t run_start = 0;
+    for (size_t i = 0; i <= blocks_.size(); ++i) {
+        const bool last_run = i == blocks_.size();
+        const uint64_t run_end = last_run ? table_start : blocks_[i].offset;
+        if (run_end == run_start) {
+            // The frame of the block before goes on.
+            if (i == 0 || last_run) return false;
+            blocks_[i].has_dictionary = blocks_[i - 1].has_dictionary;
+            blocks_[i].dictionary_id = blocks_[i - 1].dictionary_id;
+            run_start = blocks_[i].offset + blocks_[i].stored;
+            continue;
+        }
+        Window window;
+        if (fill(window, run_start, run_end) != Fault::none) return false;
+        uint64_t at = run_start;
+        if (i > 0) {
+            if (window.size < kFrameEndSize || load_le32(window.bytes.data()) != kEndMark) return false;
+            at += kFrameEndSize;
+        }
+        FrameParser parser(kMaxBlockSize, true);
+        uint64_t header_end = 0;
+        const Fault fault = follow(parser, at, run_end, window, [&](FrameParser::Step step, uint64_t& here) {
+            if (step == FrameParser::Step::block) return Fault::damaged_block;
+            if (step == FrameParser::Step::header && !parser.header().compact) header_end = here;
+            return Fault::none;
+        });
+        if (fault != Fault::none) return false;
+        if (last_run) return parser.between_frames();
+        if (header_end != run_end) return false;
+        blocks_[i].has_dictionary = parser.header().has_dictionary;
+        blocks_[i].dictionary_id = parser.header().dictionary_id;
+        run_start = blocks_[i].offset + blocks_[i].stored;
+    }
+    return false;
+}
+
+// Reads up to kWalkWindow bytes from at, none past end, into window.
+Fault BlockIndex::fill(Window& window, uint64_t at, uint64_t end) const {
+    window.start = at;
+    window.size = static_cast<size_t>(std::min<uint64_t>(kWalkWindow, end - at));
+    if (window.bytes.size() < window.size) window.bytes.resize(window.size);
+    return fetch(window.bytes.data(), window.size, at);
+}
+
+// Feeds the source's bytes [at, end) to parser, from window while it holds
+// them, and passing over the data of skippable frames unread. on_step(step,
+// at) is called for each step but need_input and skippable, with at just
+// past it; at a block it must pass over the payload. Returns the first
+// fault, or none once end is reached.
+template <class OnStep>
+Fault BlockIndex::follow(FrameParser& parser, uint64_t at, uint64_t end, Window& window, OnStep on_step) const {
+    while (at < end) {
+        if (at < window.start || at >= window.start + window.size) {
+            const Fault fault = fill(window, at, end);
+            if (fault != Fault::none) return fault;
+        }
+        size_t used = 0;
+        const FrameParser::Step step = parser.read(window.bytes.data() + (at - window.start),
+                                                   static_cast<size_t>(window.start + window.size - at), &used);
+        at += used;
+        if (step == FrameParser::Step::fault) return parser.fault();
+        if (step == FrameParser::Step::skippable) {
+            const uint64_t skip = std::min(parser.skippable_left(), end - at);
+            parser.skip_skippable(skip);
+            at += skip;
+        } else if (step != FrameParser::Step::need_input) {
+            const Fault fault = on_step(step, at);
+            if (fault != Fault::none) return fault;
+        }
+    }
+    return Fault::none;
 }
 
 // Follows the stream's fields with the parser, reading each compressed
@@ -74,46 +158,35 @@ Fault BlockIndex::walk() {
     from_table_ = false;
     table_size_ = 0;
     clear();
-    FrameParser parser;
-    std::vector<uint8_t> window(static_cast<size_t>(std::min<uint64_t>(kWalkWindow, source_size_)));
-    uint64_t window_start = 0;
-    size_t window_size = 0;
-    uint64_t at = 0;
+    FrameParser parser(kMaxBlockSize, true);
     uint64_t content_offset = 0;
-    for (;;) {
-        if (at == source_size_) return parser.finish_input();
-        if (at < window_start || at >= window_start + window_size) {
-            window_start = at;
-            window_size = static_cast<size_t>(std::min<uint64_t>(window.size(), source_size_ - at));
-            const Fault fault = fetch(window.data(), window_size, at);
-            if (fault != Fault::none) return fault;
+    Window window;
+    const Fault fault = follow(parser, 0, source_size_, window, [&](FrameParser::Step step, uint64_t& at) {
+        if (step != FrameParser::Step::block) return Fault::none;
+        const BlockInfo& block = parser.block();
+        if (block.stored_size > source_size_ - at) return Fault::unexpected_end;
+        uint8_t head[kBlockHeadSize] = {};
+        if (!block.raw && !block.headless) {
+            const Fault fetched = fetch(head, sizeof head, at);
+            if (fetched != Fault::none) return fetched;
         }
-        size_t used = 0;
-        const FrameParser::Step step =
-            parser.read(window.data() + (at - window_start), static_cast<size_t>(window_start + window_size - at), &used);
-        at += used;
-        if (step == FrameParser::Step::fault) return parser.fault();
-        if (step == FrameParser::Step::skippable) {
-            const uint64_t skip = std::min(parser.skippable_left(), source_size_ - at);
-            parser.skip_skippable(skip);
-            at += skip;
-        } else if (step == FrameParser::Step::block) {
-            const BlockInfo& block = parser.block();
-            if (block.stored_size > source_size_ - at) return Fault::unexpected_end;
-            uint8_t head[kBlockHeadSize] = {};
-            if (!block.raw) {
-                const Fault fault = fetch(head, sizeof head, at);
-                if (fault != Fault::none) return fault;
-            }
-            parser.skip_payload(block.stored_size);
-            at += block.stored_size;
-            const Fault fault = parser.finish_block(head);
-            if (fault != Fault::none) return fault;
-            const uint32_t content = parser.block().content_size;
-            add({block.offset, content_offset, block.stored_size + uint32_t{kBlockPrefixSize}, content});
-            content_offset += content;
+        const uint64_t payload = at;
+        parser.skip_payload(block.stored_size);
+        at += block.stored_size;
+        const Fault finished = parser.finish_block(head);
+        if (finished != Fault::none) return finished;
+        const FrameHeader& header = parser.header();
+        IndexedBlock entry{block.offset, content_offset, block.stored_size + uint32_t{kBlockPrefixSize},
+                           parser.block().content_size, header.dictionary_id, header.has_dictionary, header.compact};
+        if (header.compact) {
+            entry.offset = payload;
+            entry.stored = block.stored_size;
         }
-    }
+        add(entry);
+        content_offset += entry.content;
+        return Fault::none;
+    });
+    return fault != Fault::none ? fault : parser.finish_input();
 }
 
 void BlockIndex::clear() {
@@ -124,7 +197,25 @@ void BlockIndex::clear() {
 
 void BlockIndex::add(const IndexedBlock& block) {
     blocks_.push_back(block);
-    largest_ = std::max<uint64_t>(largest_, uint64_t{block.stored} + block.content);
+    // A compact block also holds its header and its frame's checksum.
+    const uint64_t extra = block.compact ? kBlockHeadSize + kChecksumSize : 0;
+    largest_ = std::max<uint64_t>(largest_, uint64_t{block.stored} + block.content + extra);
+}
+
+void BlockIndex::set_dictionary(const Dictionary* dictionary) {
+    dictionary_ = dictionary;
+    cached_ = kNone;
+}
+
+// The fault of the first block in [first, last) whose frame was made with a
+// dictionary that is not the one set.
+Fault BlockIndex::check_dictionaries(const IndexedBlock* first, const IndexedBlock* last) const {
+    for (const IndexedBlock* block = first; block != last; ++block) {
+        if (!block->has_dictionary) continue;
+        if (!in_use(dictionary_)) return Fault::dictionary_needed;
+        if (dictionary_->id() != block->dictionary_id) return Fault::dictionary_mismatch;
+    }
+    return Fault::none;
 }
 
 uint64_t BlockIndex::content_size() const {
@@ -142,6 +233,11 @@ void BlockIndex::set_threads(unsigned threads) {
 // prefix or a block header of other sizes).
 Fault BlockIndex::fetch_block(Job& job, bool* lies) const {
     const IndexedBlock& block = *job.block;
+    if (block.compact) {
+        // Found by the walk, which read its frame's header.
+        *lies = false;
+        return fetch_compact_block(job);
+    }
     *lies = true;
     job.stored.reserve(block.stored);
     const Fault fault = fetch(job.stored.data(), block.stored, block.offset);
@@ -163,21 +259,63 @@ Fault BlockIndex::fetch_block(Job& job, bool* lies) const {
     return Fault::none;
 }
 
+// Reads a compact frame's payload and checksum into the job's stored bytes,
+// a compressed payload after the block header it was stored without.
+Fault BlockIndex::fetch_compact_block(Job& job) const {
+    const IndexedBlock& block = *job.block;
+    const size_t head = block.stored == block.content ? 0 : kBlockHeadSize;
+    job.stored.reserve(head + block.stored + kChecksumSize);
+    if (head != 0) encode_headless_block_header(block.content, job.stored.data());
+    return fetch(job.stored.data() + head, block.stored + kChecksumSize, block.offset);
+}
+
+namespace {
+
+// A compact frame's content to the job's buffer, once it matches the
+// frame's checksum.
+template <class Job>
+Fault decode_compact(Job& job) {
+    const IndexedBlock& block = *job.block;
+    const bool raw = block.stored == block.content;
+    const uint8_t* const checksum = job.stored.data() + (raw ? 0 : kBlockHeadSize) + block.stored;
+    if (!raw && !decode_block(job.stored.data(), kBlockHeadSize + block.stored, job.content, block.content,
+                              job.dictionary)) {
+        return Fault::damaged_block;
+    }
+    const uint8_t* const content = raw ? job.stored.data() : job.content.data();
+    ContentHash hash;
+    hash.update(content, block.content);
+    if (hash.digest() != load_le64(checksum)) return Fault::checksum_mismatch;
+    if (raw) {
+        job.content.reserve(block.content);
+        memcpy(job.content.data(), content, block.content);
+    }
+    return Fault::none;
+}
+
+}  // namespace
+
 // A worker's part: the block's content to its target, or to its buffer.
 void BlockIndex::decode(Job& job) {
     const IndexedBlock& block = *job.block;
+    if (block.compact) {
+        job.outcome = decode_compact(job);
+        return;
+    }
     const uint8_t* const payload = job.stored.data() + kBlockPrefixSize;
     const uint32_t payload_size = block.stored - uint32_t{kBlockPrefixSize};
+    bool decoded = true;
     if ((load_le32(job.stored.data()) & kRawBlockFlag) != 0) {
         uint8_t* const out = job.target != nullptr ? job.target : (job.content.reserve(block.content), job.content.data());
         memcpy(out, payload, block.content);
-        job.decoded = true;
     } else if (job.target != nullptr) {
         // The caller's buffer has room for the content: no memory to prove.
-        job.decoded = decompress_bounded(payload, payload_size, job.target, block.content) == block.content;
+        decoded = decompress_bounded_dict(payload, payload_size, job.target, block.content, job.dictionary.data,
+                                          job.dictionary.size) == block.content;
     } else {
-        job.decoded = decode_block(payload, payload_size, job.content, block.content);
+        decoded = decode_block(payload, payload_size, job.content, block.content, job.dictionary);
     }
+    job.outcome = decoded ? Fault::none : Fault::damaged_block;
 }
 
 // Threads for the blocks of one read, started with the first read that
@@ -203,6 +341,8 @@ Fault BlockIndex::read_blocks(uint8_t* dst, uint64_t offset, uint64_t end, bool*
     const auto after = [](uint64_t at, const IndexedBlock& b) { return at < b.content_offset; };
     const auto first = std::upper_bound(blocks_.begin(), blocks_.end(), offset, after) - 1;
     const auto last = std::upper_bound(first, blocks_.end(), end - 1, after);
+    const Fault refused = check_dictionaries(&*first, &*first + (last - first));
+    if (refused != Fault::none) return refused;
     Workers& workers = workers_for(static_cast<uint64_t>(last - first));
     // Jobs in flight write to dst: none may outlive the call, however it ends.
     struct DrainOnExit {
@@ -218,7 +358,7 @@ Fault BlockIndex::read_blocks(uint8_t* dst, uint64_t offset, uint64_t end, bool*
     Fault fault = Fault::none;
     const auto settle_oldest = [&] {
         Job& job = workers.wait_oldest();
-        if (fault == Fault::none && !job.decoded) fault = Fault::damaged_block;
+        if (fault == Fault::none) fault = job.outcome;
         if (fault == Fault::none && job.target == nullptr) {
             copy_part(*job.block, job.content.data());
             // The range's last block stays kept, from this read or the one before.
@@ -239,8 +379,11 @@ Fault BlockIndex::read_blocks(uint8_t* dst, uint64_t offset, uint64_t end, bool*
         if (fault != Fault::none) break;
         Job& job = workers.next_free();
         job.block = &*block;
-        job.decoded = false;
-        const bool whole = block->content_offset >= offset && block->content_offset + block->content <= end;
+        job.dictionary = block->has_dictionary ? view_of(dictionary_) : DictionaryView{};
+        job.outcome = Fault::damaged_block;
+        // A compact block goes to dst only once its checksum has matched.
+        const bool whole = !block->compact && block->content_offset >= offset &&
+                           block->content_offset + block->content <= end;
         job.target = whole ? dst + (block->content_offset - offset) : nullptr;
         bool misplaced = false;
         const Fault fetched = fetch_block(job, &misplaced);

@@ -193,11 +193,7 @@ bool FrameDecoder::admit_block() {
         // The header it was stored without: its size, and no checksum (the
         // frame's covers it).
         filling_->payload.grow(ZELTRA_BLOCK_HEADER_SIZE, 0, ZELTRA_BLOCK_HEADER_SIZE + block.stored_size);
-        uint8_t* const header = filling_->payload.data();
-        header[0] = 'K';
-        header[1] = 'W';
-        store_le32(header + 2, static_cast<uint32_t>(parser_.header().content_size));
-        store_le32(header + 6, 0);
+        encode_headless_block_header(static_cast<uint32_t>(parser_.header().content_size), filling_->payload.data());
         payload_size_ = ZELTRA_BLOCK_HEADER_SIZE;
     }
     return true;

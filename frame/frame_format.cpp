@@ -37,4 +37,11 @@ void encode_trailer(uint64_t checksum, uint8_t* out) {
     store_le64(out + kBlockPrefixSize, checksum);
 }
 
+void encode_headless_block_header(uint32_t content_size, uint8_t* out) {
+    out[0] = 'K';
+    out[1] = 'W';
+    store_le32(out + 2, content_size);
+    store_le32(out + 6, 0);
+}
+
 }  // namespace zeltra::frame

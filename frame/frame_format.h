@@ -95,6 +95,11 @@ void encode_skippable_header(unsigned variant, uint32_t size, uint8_t* out);
 // Writes the end mark and the checksum to out, which holds kTrailerSize bytes.
 void encode_trailer(uint64_t checksum, uint8_t* out);
 
+// Writes the ZELTRA_BLOCK_HEADER_SIZE bytes that a compact frame's
+// compressed block was stored without: its magic, its content size and
+// checksum 0 (the frame's checksum covers the content).
+void encode_headless_block_header(uint32_t content_size, uint8_t* out);
+
 // The number of blocks that content_size bytes take.
 inline uint64_t block_count(uint64_t content_size, uint32_t block_size) {
     return content_size / block_size + (content_size % block_size != 0);

@@ -397,6 +397,12 @@ size_t zeltra_index_set_threads(zeltra_index* x, unsigned threads) {
     return 0;
 }
 
+size_t zeltra_index_set_dictionary(zeltra_index* x, const zeltra_dictionary* dictionary) {
+    if (x == nullptr) return zeltra::frame::error_code(Fault::invalid_argument);
+    x->index.set_dictionary(dictionary != nullptr ? &dictionary->dictionary : nullptr);
+    return 0;
+}
+
 size_t zeltra_index_read(zeltra_index* x, void* dst, size_t size, uint64_t offset) {
     if (x == nullptr || (dst == nullptr && size != 0)) return zeltra::frame::error_code(Fault::invalid_argument);
     size_t written = 0;

@@ -336,10 +336,12 @@ typedef struct zeltra_index zeltra_index;
 ZELTRA_FRAME_API zeltra_index* zeltra_index_create(void);
 
 /* Indexes the source_size bytes that read gives, which must be a whole
- * stream: from its seek table when it ends with one that is sound (its
- * checksum, its header, entries that add up to its offset; two reads), else
- * by walking its headers and block prefixes, reading each compressed block's
- * header and skipping its payload. The callback is kept for
+ * stream, compact frames included: from its seek table when it ends with
+ * one that is sound (its checksum, its header, entries that add up to its
+ * offset; two reads, then one per frame for its header and one for the
+ * stream's end), else by walking
+ * its headers and block prefixes, reading each compressed block's header
+ * and skipping its payload. The callback is kept for
  * zeltra_index_read. Memory follows the source's size, whatever a table
  * claims. Returns 0, or the decoder's error for a stream the walk refuses. */
 ZELTRA_FRAME_API size_t zeltra_index_load(zeltra_index* x, zeltra_read_callback read, void* opaque,
@@ -357,9 +359,20 @@ ZELTRA_FRAME_API size_t zeltra_index_load_fd(zeltra_index* x, int fd);
  * or an error for a null x. */
 ZELTRA_FRAME_API size_t zeltra_index_set_threads(zeltra_index* x, unsigned threads);
 
+/* Sets the dictionary that zeltra_index_read decodes the blocks of frames
+ * made with one with: NULL (the start) for none. A read that covers a
+ * block of such a frame fails before it writes anything with
+ * ZELTRA_ERROR_DICTIONARY_NEEDED without one and
+ * ZELTRA_ERROR_DICTIONARY_MISMATCH with another, as the decoder does at the
+ * frame's header. Not copied: it must outlive its use. Returns 0, or an
+ * error for a null x. */
+ZELTRA_FRAME_API size_t zeltra_index_set_dictionary(zeltra_index* x, const zeltra_dictionary* dictionary);
+
 /* Writes the content bytes [offset, offset + size) to dst, decoding only the
  * blocks that cover them, on the index's threads when there are several,
- * each checked by its own checksum (the frame's XXH64 needs the whole content).
+ * each checked by its own checksum (the frame's XXH64 needs the whole
+ * content); a compact frame's content is checked by the frame's checksum
+ * before any of it is written.
  * Returns the bytes written, fewer than size when the content ends first (0
  * at or past its end), or an error. A block that is not where the table
  * says, or not as it says, makes the index walk the stream and read again.

@@ -160,21 +160,5 @@ TEST(CompactFrames, NothingIsWrittenBeforeTheChecksumMatches) {
     }
 }
 
-TEST(CompactFrames, RangeReadsRefuseThem) {
-    const Bytes frame = compress(sample(1500), true);
-    zeltra_index* x = zeltra_index_create();
-    struct Source {
-        const Bytes* bytes;
-    } source{&frame};
-    const auto read = [](void* opaque, void* dst, size_t size, uint64_t offset) -> size_t {
-        const Bytes& bytes = *static_cast<Source*>(opaque)->bytes;
-        const size_t n = offset >= bytes.size() ? 0 : std::min<size_t>(size, bytes.size() - offset);
-        memcpy(dst, bytes.data() + offset, n);
-        return n;
-    };
-    EXPECT_EQ(zeltra_get_error_code(zeltra_index_load(x, read, &source, frame.size())), ZELTRA_ERROR_UNKNOWN_FLAGS);
-    zeltra_index_free(x);
-}
-
 }  // namespace
 }  // namespace zeltra::frame

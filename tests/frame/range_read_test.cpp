@@ -1,9 +1,11 @@
 // Range reads through zeltra_index: from a seek table the encoder wrote,
 // from a walk when there is none or the table is damaged or lies, over
-// streams of one or several frames; each read against the content.
+// streams of one or several frames, frames made with a dictionary and
+// compact frames; each read against the content.
 #include <gtest/gtest.h>
 #include <zeltra_frame.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,9 +45,11 @@ Bytes content() {
 
 // The content written with a flush after each cut (several frames), with or
 // without a seek table.
-Bytes encode(const Bytes& content, bool table, const std::vector<size_t>& cuts = {}) {
+Bytes encode(const Bytes& content, bool table, const std::vector<size_t>& cuts = {},
+             const zeltra_dictionary* dictionary = nullptr) {
     zeltra_frame_options options = frame_test::options(3, kMinBlockSize, 2);
     options.seek_table = table ? 1 : 0;
+    options.dictionary = dictionary;
     zeltra_encoder* const e = zeltra_encoder_create(&options);
     Bytes out(zeltra_frame_bound(content.size(), kMinBlockSize) + 1024 * (cuts.size() + 1));
     zeltra_out_buffer o{out.data(), out.size(), 0};
@@ -152,7 +156,8 @@ TEST(RangeRead, SameBytesAndFaultsOnAnyNumberOfThreads) {
 TEST(RangeRead, TableCostsTwoReadsAndASmallRangeOneBlock) {
     const Bytes expected = content();
     Loaded loaded(encode(expected, true));
-    EXPECT_EQ(loaded.source.reads, 2u);  // the footer, then the table
+    // The footer, the table, the frame's header and its end.
+    EXPECT_EQ(loaded.source.reads, 4u);
     loaded.source.reads = 0;
     uint8_t got[100];
     EXPECT_EQ(zeltra_index_read(loaded.index, got, sizeof got, 2 * kMinBlockSize + 50), sizeof got);
@@ -209,7 +214,9 @@ TEST(RangeRead, DamagedOrLyingTablesFallBackToTheWalk) {
         bool table_used;
     } cases[] = {{"checksum", bad_checksum, false},  {"count beyond the file", huge_count, false},
                  {"cut", cut_table, false},           {"contents", relisted(wrong_content), true},
-                 {"offsets", relisted(shifted), true}};
+                 // The frame's header no longer ends where the first block
+                 // starts: found as the table is loaded.
+                 {"offsets", relisted(shifted), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Loaded loaded(c.stream);
@@ -256,6 +263,96 @@ TEST(RangeRead, DamagedBlockPayloadFailsTheRead) {
     for (const uint64_t offset : {uint64_t{0}, uint64_t{kMinBlockSize}}) {
         EXPECT_EQ(zeltra_get_error_code(zeltra_index_read(walked.index, got, sizeof got, offset)),
                   ZELTRA_ERROR_DAMAGED_BLOCK);
+    }
+}
+
+
+struct DictionaryFree {
+    void operator()(zeltra_dictionary* d) const { zeltra_dictionary_free(d); }
+};
+using DictionaryPtr = std::unique_ptr<zeltra_dictionary, DictionaryFree>;
+
+DictionaryPtr make_dictionary(const Bytes& bytes) {
+    return DictionaryPtr(zeltra_dictionary_create(bytes.data(), bytes.size()));
+}
+
+// A read of the whole content that must fail with error, writing nothing.
+void expect_refused(Loaded& loaded, size_t size, zeltra_error error) {
+    Bytes got(size, 0xEE);
+    EXPECT_EQ(zeltra_get_error_code(zeltra_index_read(loaded.index, got.data(), got.size(), 0)), error);
+    EXPECT_EQ(got, Bytes(size, 0xEE)) << "wrote before the refusal";
+}
+
+TEST(RangeRead, FramesMadeWithADictionary) {
+    const Bytes expected = content();
+    const DictionaryPtr dictionary = make_dictionary(frame_test::sample(20000));
+    const DictionaryPtr other = make_dictionary(frame_test::sample(20001));
+    for (const bool table : {true, false}) {
+        SCOPED_TRACE(table);
+        // Two frames: the ranges cross the edge of their blocks.
+        Loaded loaded(encode(expected, table, {kMinBlockSize + 7}, dictionary.get()));
+        EXPECT_EQ(loaded.info().table_size != 0, table);
+        expect_refused(loaded, expected.size(), ZELTRA_ERROR_DICTIONARY_NEEDED);
+        ASSERT_EQ(zeltra_index_set_dictionary(loaded.index, other.get()), 0u);
+        expect_refused(loaded, expected.size(), ZELTRA_ERROR_DICTIONARY_MISMATCH);
+        ASSERT_EQ(zeltra_index_set_dictionary(loaded.index, dictionary.get()), 0u);
+        expect_ranges_read(loaded, expected);
+        // The same dictionary is no harm to frames made without one.
+        Loaded plain(encode(expected, table));
+        ASSERT_EQ(zeltra_index_set_dictionary(plain.index, dictionary.get()), 0u);
+        expect_ranges_read(plain, expected);
+    }
+    EXPECT_TRUE(zeltra_is_error(zeltra_index_set_dictionary(nullptr, nullptr)));
+}
+
+// A compact frame (compressed, or stored raw), then a normal frame, then a
+// compact frame with a dictionary: each range against their contents.
+TEST(RangeRead, CompactFramesAmongOthers) {
+    const DictionaryPtr dictionary = make_dictionary(frame_test::sample(20000));
+    const auto compact = [](const Bytes& content, const zeltra_dictionary* d) {
+        zeltra_frame_options o;
+        zeltra_frame_options_default(&o);
+        o.threads = 1;
+        o.compact = 1;
+        o.dictionary = d;
+        zeltra_context* c = zeltra_context_create(&o);
+        Bytes frame(zeltra_frame_bound(content.size(), 0));
+        const size_t n = zeltra_context_compress(c, frame.data(), frame.size(), content.data(), content.size());
+        zeltra_context_free(c);
+        EXPECT_FALSE(zeltra_is_error(n));
+        frame.resize(zeltra_is_error(n) ? 0 : n);
+        return frame;
+    };
+    const Bytes text = frame_test::sample(40000), raw = frame_test::noise(3000), normal = content();
+    Bytes stream = compact(text, nullptr), expected = text;
+    const Bytes pieces[][2] = {{compact(raw, nullptr), raw}, {encode(normal, false), normal},
+                               {compact(text, dictionary.get()), text}};
+    for (const auto& piece : pieces) {
+        stream.insert(stream.end(), piece[0].begin(), piece[0].end());
+        expected.insert(expected.end(), piece[1].begin(), piece[1].end());
+    }
+    ASSERT_EQ(stream[5], kFlagCompact);
+    Loaded loaded(stream);
+    ASSERT_EQ(loaded.result, 0u) << zeltra_error_string(loaded.result);
+    EXPECT_EQ(loaded.info().blocks, 3 + 5u);
+    expect_refused(loaded, expected.size(), ZELTRA_ERROR_DICTIONARY_NEEDED);
+    ASSERT_EQ(zeltra_index_set_dictionary(loaded.index, dictionary.get()), 0u);
+    expect_ranges_read(loaded, expected);
+    // Across the edges between the frames.
+    for (const uint64_t at : {uint64_t{text.size()} - 5, uint64_t{text.size() + raw.size()} - 5,
+                              uint64_t{expected.size() - text.size()} - 5}) {
+        uint8_t got[10];
+        EXPECT_EQ(zeltra_index_read(loaded.index, got, sizeof got, at), sizeof got);
+        EXPECT_TRUE(std::equal(got, got + sizeof got, expected.begin() + static_cast<std::ptrdiff_t>(at))) << at;
+    }
+
+    // A compact frame's content goes out only once its checksum matched.
+    for (const bool in_checksum : {true, false}) {
+        Bytes damaged = compact(text, nullptr);
+        damaged[in_checksum ? damaged.size() - 1 : 20] ^= 1;
+        Loaded bad(damaged);
+        ASSERT_EQ(bad.result, 0u);
+        expect_refused(bad, 100, in_checksum ? ZELTRA_ERROR_CHECKSUM_MISMATCH : ZELTRA_ERROR_DAMAGED_BLOCK);
     }
 }
 

@@ -68,10 +68,7 @@ const uint8_t* block_start(const FrameParser& parser, uint8_t* payload, uint32_t
     *size = info.stored_size;
     if (!info.headless) return payload;
     uint8_t* const header = payload - ZELTRA_BLOCK_HEADER_SIZE;
-    header[0] = 'K';
-    header[1] = 'W';
-    zeltra::frame::store_le32(header + 2, info.content_size);
-    zeltra::frame::store_le32(header + 6, 0);
+    zeltra::frame::encode_headless_block_header(info.content_size, header);
     *size += ZELTRA_BLOCK_HEADER_SIZE;
     return header;
 }
