@@ -117,7 +117,7 @@ Outcome run_frame_code(const Options& options, InputFile& input, int output, Pro
         if (!options.range) break;
         if (!input.is_regular()) throw std::runtime_error("--range needs a regular file");
         return read_range(input.descriptor(), output, options.range->first, options.range->end,
-                          options.threads);
+                          options.threads, options.dictionary_bytes.get());
     case Mode::list:
         return list_stream(input.descriptor(), listing.details_of(input.name()));
     default:

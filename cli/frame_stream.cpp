@@ -19,6 +19,21 @@ using frame::FaultDetail;
 // Input and output go through buffers of this size.
 constexpr std::size_t kChunkSize = 1u << 20;
 
+}  // namespace
+
+const char* dictionary_fault_message(Fault fault) {
+    switch (fault) {
+    case Fault::dictionary_needed:
+        return "compressed with a dictionary: give it with -D DICT";
+    case Fault::dictionary_mismatch:
+        return "compressed with another dictionary than -D gives";
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+
 std::string message(const FaultDetail& fault, std::uint64_t memory_limit = 0) {
     switch (fault.fault) {
     case Fault::memory_limit:
@@ -32,9 +47,8 @@ std::string message(const FaultDetail& fault, std::uint64_t memory_limit = 0) {
     case Fault::unexpected_end:
         return "unexpected end of file";
     case Fault::dictionary_needed:
-        return "compressed with a dictionary: give it with -D DICT";
     case Fault::dictionary_mismatch:
-        return "compressed with another dictionary than -D gives";
+        return dictionary_fault_message(fault.fault);
     default:
         return frame::fault_text(fault.fault);
     }

@@ -44,6 +44,10 @@ struct DecompressSettings {
     const frame::Dictionary* dictionary;  // null: none
 };
 
+// The tool's words for a file that needs a dictionary (Fault::dictionary_needed)
+// or another one (Fault::dictionary_mismatch); null for other faults.
+const char* dictionary_fault_message(frame::Fault fault);
+
 // Decodes every frame of the input to output, or only checks them when
 // output is -1.
 Outcome decompress_stream(int input, int output, const DecompressSettings& settings,

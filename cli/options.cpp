@@ -282,7 +282,6 @@ std::optional<Options> parse_command_line(int argc, char** argv) {
     if (options.output && options.recursive && options.mode != Mode::train) return report("--output and --recursive exclude each other"), std::nullopt;
     if (options.range && options.mode != Mode::decompress) return report("--range goes with -d"), std::nullopt;
     if (options.range && options.files.size() > 1) return report("--range takes a single input"), std::nullopt;
-    if (options.range && options.dictionary) return report("--range and -D exclude each other"), std::nullopt;
     if (options.mode != Mode::benchmark && (last_benchmark_level || benchmark_time_given)) {
         return report("-e and -i go with -b"), std::nullopt;
     }

@@ -17,17 +17,30 @@ constexpr std::size_t kPieceSize = 16u << 20;
 struct IndexFree {
     void operator()(zeltra_index* x) const { zeltra_index_free(x); }
 };
+struct DictionaryFree {
+    void operator()(zeltra_dictionary* d) const { zeltra_dictionary_free(d); }
+};
 
 void check(std::size_t result) {
-    if (zeltra_is_error(result)) throw std::runtime_error(zeltra_error_string(result));
+    if (!zeltra_is_error(result)) return;
+    const char* const about_dictionary =
+        dictionary_fault_message(static_cast<frame::Fault>(zeltra_get_error_code(result)));
+    throw std::runtime_error(about_dictionary != nullptr ? about_dictionary : zeltra_error_string(result));
 }
 
 }  // namespace
 
-Outcome read_range(int input, int output, std::uint64_t first, std::uint64_t end, unsigned threads) {
+Outcome read_range(int input, int output, std::uint64_t first, std::uint64_t end, unsigned threads,
+                   const frame::Dictionary* dictionary) {
     const std::unique_ptr<zeltra_index, IndexFree> index(zeltra_index_create());
     if (!index) throw std::bad_alloc();
     check(zeltra_index_set_threads(index.get(), threads));
+    std::unique_ptr<zeltra_dictionary, DictionaryFree> index_dictionary;
+    if (frame::in_use(dictionary)) {
+        index_dictionary.reset(zeltra_dictionary_create(dictionary->data(), dictionary->size()));
+        if (!index_dictionary) throw std::bad_alloc();
+        check(zeltra_index_set_dictionary(index.get(), index_dictionary.get()));
+    }
     check(zeltra_index_load_fd(index.get(), input));
     zeltra_index_info info{};
     check(zeltra_index_get_info(index.get(), &info));

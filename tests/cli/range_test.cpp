@@ -1,5 +1,6 @@
 // --seekable and -d --range: the bytes of a range, with or without a seek
-// table, from a file of several frames; what the tool refuses.
+// table, from a file of several frames, with a dictionary, of a compact
+// frame; what the tool refuses.
 #include <gtest/gtest.h>
 
 #include "support/tool_process.h"
@@ -41,6 +42,41 @@ TEST_F(Range, WritesTheBytesOfTheRangeWithOrWithoutATable) {
     EXPECT_EQ(zeltra({"-c", "-B", "64K", "--seekable", "--no-seekable"}, content).output, plain);
     EXPECT_EQ(zeltra({"-dc"}, seekable).output, content);
     EXPECT_NE(zeltra({"-lv", path("s.zlt")}).output.find("variant 14 (seek table, 7 entries)"), std::string::npos);
+}
+
+TEST_F(Range, ReadsWithADictionaryAndCompactFrames) {
+    const std::string dict = sample_bytes(30000);
+    write_file(path("dict"), dict);
+    write_file(path("other"), sample_bytes(30001));
+    const std::string content = sample_bytes(2 * 65536 + 500);
+    const std::string small = dict.substr(1000, 3000);
+    write_file(path("small"), small);
+    const ToolRun compact = zeltra({"-c", "--compact", "-D", path("dict"), path("small")});
+    ASSERT_EQ(compact.exit_code, 0) << compact.error;
+    // A compact frame, then a frame with a table of its own (read by the walk).
+    write_file(path("d.zlt"), compact.output + zeltra({"-c", "-B", "64K", "--seekable", "-D", path("dict")}, content).output);
+    const std::string all = small + content;
+    const std::string range = "--range=" + std::to_string(small.size() + 65530) + "-" + std::to_string(small.size() + 65540);
+    for (const std::string& r : {range, std::string("--range=2990-3010"), std::string("--range=0-")}) {
+        const ToolRun run = zeltra({"-dc", r, "-D", path("dict"), path("d.zlt")});
+        EXPECT_EQ(run.exit_code, 0) << run.error;
+        const std::size_t from = std::stoul(r.substr(8));
+        const std::size_t to = r.back() == '-' ? all.size() : std::stoul(r.substr(r.find('-', 8) + 1));
+        EXPECT_EQ(run.output, all.substr(from, to - from)) << r;
+    }
+    const struct {
+        std::vector<std::string> dictionary;
+        std::string error;
+    } refusals[] = {{{}, "compressed with a dictionary: give it with -D DICT"},
+                    {{"-D", path("other")}, "compressed with another dictionary than -D gives"}};
+    for (const auto& r : refusals) {
+        std::vector<std::string> args = {"-dc", "--range=0-10", path("d.zlt")};
+        args.insert(args.end(), r.dictionary.begin(), r.dictionary.end());
+        const ToolRun run = zeltra(args);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.error, "zeltra: " + path("d.zlt") + ": " + r.error + "\n");
+        EXPECT_EQ(run.output, "");
+    }
 }
 
 TEST_F(Range, RefusesWhatItCannotRead) {
