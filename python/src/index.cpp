@@ -18,6 +18,7 @@ struct IndexObject {
     // The file object read through seek() and readinto(); null for a
     // descriptor, read with pread.
     PyObject* file;
+    zeltra_dictionary* dictionary;  // null: none
     PyThread_type_lock lock;
 };
 
@@ -74,14 +75,18 @@ bool file_size(PyObject* file, std::uint64_t* size) {
 }
 
 PyObject* index_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"file", "threads", nullptr};
+    static const char* keywords[] = {"file", "threads", "zdict", nullptr};
     PyObject* file = nullptr;
     int threads = kAllCpus;
     unsigned library_threads = 0;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$i:ZeltraIndex", keyword_list(keywords), &file, &threads) ||
-        !frame_threads(threads, &library_threads)) {
+    PyObject* zdict = Py_None;
+    zeltra_dictionary* made = nullptr;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$iO:ZeltraIndex", keyword_list(keywords), &file, &threads,
+                                     &zdict) ||
+        !frame_threads(threads, &library_threads) || !make_dictionary(zdict, &made)) {
         return nullptr;
     }
+    Dictionary dictionary(made);
     int fd = -1;
     if (PyLong_Check(file)) {
         fd = PyObject_AsFileDescriptor(file);
@@ -100,6 +105,8 @@ PyObject* index_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
         return PyErr_NoMemory();
     }
     zeltra_index_set_threads(index->index, library_threads);
+    index->dictionary = dictionary.release();
+    zeltra_index_set_dictionary(index->index, index->dictionary);
     std::size_t loaded;
     if (fd >= 0) {
         loaded = without_gil([&] { return zeltra_index_load_fd(index->index, fd); });
@@ -122,6 +129,7 @@ PyObject* index_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
 void index_dealloc(PyObject* self) {
     IndexObject* const index = as_index(self);
     zeltra_index_free(index->index);
+    zeltra_dictionary_free(index->dictionary);
     Py_XDECREF(index->file);
     if (index->lock != nullptr) PyThread_free_lock(index->lock);
     PyTypeObject* const type = Py_TYPE(self);
@@ -205,7 +213,7 @@ PyMethodDef index_methods[] = {
     {nullptr, nullptr, 0, nullptr}};
 
 constexpr const char kIndexDoc[] =
-    "ZeltraIndex(file, *, threads=-1)\n--\n\n"
+    "ZeltraIndex(file, *, threads=-1, zdict=None)\n--\n\n"
     "Where the blocks of a whole .zlt stream lie, for reading any range of\n"
     "its content by decoding only the blocks that cover it. file is a file\n"
     "descriptor of a regular file (read with pread, from its start to the\n"
@@ -214,8 +222,12 @@ constexpr const char kIndexDoc[] =
     "stream's seek table (two reads at its end), or, when it has none or it is\n"
     "damaged, from one walk over its block headers. Each block read is\n"
     "checked by its own checksum; frames' checksums need whole frames and are\n"
-    "not checked. Raises ZeltraError for a stream the walk refuses. Threads\n"
-    "may share it: their calls take turns.";
+    "not checked, but a compact frame's is, before any of its content is\n"
+    "returned. Blocks of frames made with a dictionary decode with zdict's\n"
+    "bytes; a read that covers one raises ZeltraError (DICTIONARY_NEEDED or\n"
+    "DICTIONARY_MISMATCH) when zdict is not that dictionary. Raises\n"
+    "ZeltraError for a stream the walk refuses. Threads may share it: their\n"
+    "calls take turns.";
 
 PyType_Slot index_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(index_new)},

@@ -128,6 +128,7 @@ class ZeltraFile(io.BufferedIOBase):
         max_block_size: int | None = None,
         memory_limit: int | None = None,
         seekable: bool = False,
+        zdict: ReadableBuffer | None = None,
     ) -> None: ...
     def __enter__(self) -> ZeltraFile: ...
     def peek(self, size: int = -1) -> bytes: ...
@@ -147,6 +148,7 @@ def open(
     max_block_size: int | None = None,
     memory_limit: int | None = None,
     seekable: bool = False,
+    zdict: ReadableBuffer | None = None,
     encoding: None = None,
     errors: None = None,
     newline: None = None,
@@ -161,13 +163,16 @@ def open(
     max_block_size: int | None = None,
     memory_limit: int | None = None,
     seekable: bool = False,
+    zdict: ReadableBuffer | None = None,
     encoding: str | None = None,
     errors: str | None = None,
     newline: str | None = None,
 ) -> io.TextIOWrapper: ...
 
 class ZeltraIndex:
-    def __init__(self, file: int | IO[bytes], *, threads: int = -1) -> None: ...
+    def __init__(
+        self, file: int | IO[bytes], *, threads: int = -1, zdict: ReadableBuffer | None = None
+    ) -> None: ...
     def read(self, offset: int, size: int, /) -> bytes: ...
     def readinto(self, offset: int, buffer: WriteableBuffer, /) -> int: ...
     @property
@@ -179,7 +184,9 @@ class ZeltraIndex:
     @property
     def blocks_decoded(self) -> int: ...
 
-def read_range(file: _File, start: int, end: int, *, threads: int = -1) -> bytes: ...
+def read_range(
+    file: _File, start: int, end: int, *, threads: int = -1, zdict: ReadableBuffer | None = None
+) -> bytes: ...
 
 def compress_block(data: ReadableBuffer, level: int = 9) -> bytes | None: ...
 def decompress_block(block: ReadableBuffer) -> bytes: ...

@@ -75,25 +75,26 @@ class _RangeReader(io.RawIOBase):
         return self._pos
 
 
-def read_range(file, start, end, *, threads=_ALL_CPUS):
+def read_range(file, start, end, *, threads=_ALL_CPUS, zdict=None):
     """The content bytes [start, end) of a whole .zlt stream, fewer when its
     content ends first, decoding only the blocks that cover them (on
     threads threads when there are several: -1, one per usable CPU; 0, the
     caller's alone). file is a path or a seekable file object, read from
     its start. The blocks are found from the stream's seek table, or by a
     walk over their headers when it has none; for many ranges of one file,
-    a ZeltraIndex finds them once. Raises ValueError for a range that ends
-    before it starts, ZeltraError for a stream the index refuses or a
-    damaged block."""
+    a ZeltraIndex finds them once. Frames made with a dictionary need zdict
+    to be its bytes. Raises ValueError for a range that ends before it
+    starts, ZeltraError for a stream the index refuses, a damaged block or
+    a dictionary that is missing or another."""
     if start < 0 or end < start:
         raise ValueError(f"invalid range: {start} to {end}")
     if isinstance(file, (str, bytes, os.PathLike)):
         with builtins.open(file, "rb") as fp:
-            return ZeltraIndex(fp.fileno(), threads=threads).read(start, end - start)
+            return ZeltraIndex(fp.fileno(), threads=threads, zdict=zdict).read(start, end - start)
     source = _random_access_source(file)
     if source is None:
         raise io.UnsupportedOperation("read_range needs a seekable file")
-    return ZeltraIndex(source, threads=threads).read(start, end - start)
+    return ZeltraIndex(source, threads=threads, zdict=zdict).read(start, end - start)
 
 
 class ZeltraFile(BaseStream):
@@ -112,7 +113,9 @@ class ZeltraFile(BaseStream):
     file). Reading refuses frames whose block size is above
     max_block_size (None: 256 MiB) and blocks that need more than
     memory_limit bytes (None: 1 GiB, enough for any frame the zeltra tool
-    writes; 0: no limit), as ZeltraDecompressor does.
+    writes; 0: no limit), as ZeltraDecompressor does. zdict (None, or bytes)
+    is the dictionary that writing compresses with and that reading, from
+    the start or after a seek, decodes the frames made with one with.
 
     Memory stays bounded whatever the stream's length: a few blocks. In read
     mode the file is seekable when the underlying file is. Reading from the
@@ -137,6 +140,7 @@ class ZeltraFile(BaseStream):
         max_block_size=None,
         memory_limit=None,
         seekable=False,
+        zdict=None,
     ):
         self._fp = None
         self._close_fp = False
@@ -145,7 +149,7 @@ class ZeltraFile(BaseStream):
             mode_code = _MODE_READ
         elif mode in ("w", "wb", "x", "xb", "a", "ab"):
             mode_code = _MODE_WRITE
-            self._compressor = ZeltraCompressor(level, threads=threads, seekable=seekable)
+            self._compressor = ZeltraCompressor(level, threads=threads, seekable=seekable, zdict=zdict)
             self._pos = 0
         else:
             raise ValueError(f"invalid mode: {mode!r}")
@@ -161,6 +165,7 @@ class ZeltraFile(BaseStream):
 
         if self._mode == _MODE_READ:
             self._threads = threads
+            self._zdict = zdict
             self._index_source = None
             try:
                 if self._fp.tell() == 0:
@@ -175,6 +180,7 @@ class ZeltraFile(BaseStream):
                 trailing_error=(),
                 max_block_size=max_block_size,
                 memory_limit=memory_limit,
+                zdict=zdict,
             )
             self._buffer = io.BufferedReader(raw)
 
@@ -287,7 +293,7 @@ class ZeltraFile(BaseStream):
         # goes on from where it was.
         raw_position = self._fp.tell()
         try:
-            index = ZeltraIndex(source, threads=self._threads)
+            index = ZeltraIndex(source, threads=self._threads, zdict=self._zdict)
         except ZeltraError:
             self._fp.seek(raw_position)
             return
@@ -312,6 +318,7 @@ def open(
     max_block_size=None,
     memory_limit=None,
     seekable=False,
+    zdict=None,
     encoding=None,
     errors=None,
     newline=None,
@@ -324,7 +331,7 @@ def open(
     and newline as io.TextIOWrapper takes them (binary modes take none of
     them). level (1 to 12), threads (-1: one per usable CPU; 0: none besides
     the caller) and seekable apply to writing, max_block_size and
-    memory_limit to reading (see ZeltraFile).
+    memory_limit to reading, zdict to both (see ZeltraFile).
     """
     if "t" in mode:
         if "b" in mode:
@@ -342,6 +349,7 @@ def open(
         max_block_size=max_block_size,
         memory_limit=memory_limit,
         seekable=seekable,
+        zdict=zdict,
     )
     if "t" in mode:
         return io.TextIOWrapper(binary_file, io.text_encoding(encoding), errors, newline)

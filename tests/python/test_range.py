@@ -154,3 +154,39 @@ def test_errors():
         index.read(0, 10)
     source.fail = False
     assert index.read(0, 10) == DATA[:10]
+
+
+ZDICT = sample_text(20000)
+
+
+def test_dictionaries_and_compact_frames(tmp_path):
+    # A compact frame, then a frame with a seek table of its own, both made
+    # with a dictionary (read by the walk); then the same through ZeltraFile,
+    # which writes with it too.
+    small = ZDICT[5000:8000]
+    data = small + DATA
+    compressor = zeltra.ZeltraCompressor(3, block_size=BLOCK, seekable=True, zdict=ZDICT)
+    stream = zeltra.compress(small, compact=True, zdict=ZDICT) + compressor.compress(DATA) + compressor.flush()
+    path = tmp_path / "dict.zlt"
+    path.write_bytes(stream)
+    for start, end in [(len(small) - 5, len(small) + 5), (len(small) + BLOCK - 3, len(small) + BLOCK + 3), (0, None)]:
+        assert zeltra.read_range(path, start, end or len(data), zdict=ZDICT) == data[start:end]
+    for zdict, code in [(None, zeltra.ErrorCode.DICTIONARY_NEEDED), (ZDICT[:-1], zeltra.ErrorCode.DICTIONARY_MISMATCH)]:
+        index = zeltra.ZeltraIndex(io.BytesIO(stream), zdict=zdict)
+        with pytest.raises(zeltra.ZeltraError) as raised:
+            index.read(0, 10)
+        assert raised.value.code == code
+
+    with zeltra.open(path, "wb", zdict=ZDICT, seekable=True) as f:
+        f.write(data)
+    assert zeltra.decompress(path.read_bytes(), zdict=ZDICT) == data
+    for source in (path, io.BytesIO(stream)):
+        with zeltra.open(source, zdict=ZDICT) as f:
+            assert f.read(100) == data[:100]
+            assert f.seek(len(small) + 2 * BLOCK) == len(small) + 2 * BLOCK
+            assert f.read(10) == data[len(small) + 2 * BLOCK : len(small) + 2 * BLOCK + 10]
+            assert f.seek(1) == 1 and f.read(5) == data[1:6]
+    with zeltra.open(path) as f, pytest.raises(zeltra.ZeltraError) as raised:
+        f.seek(BLOCK)
+        f.read(10)
+    assert raised.value.code == zeltra.ErrorCode.DICTIONARY_NEEDED
