@@ -15,8 +15,9 @@ bool makes_its_size(const uint8_t* block, uint32_t block_size, uint32_t dict_siz
 
 }  // namespace zeltra::wasm
 
-// For decompressBlock: 1 when the block makes its size, before memory is
-// found for it.
-extern "C" __attribute__((export_name("walk"))) uint32_t walk(const uint8_t* block, uint32_t block_size) {
-    return zeltra::wasm::makes_its_size(block, block_size);
+// For decompressBlock and range reads: 1 when the block makes its size
+// (with a dictionary of dict_size bytes), before memory is found for it.
+extern "C" __attribute__((export_name("walk"))) uint32_t walk(const uint8_t* block, uint32_t block_size,
+                                                              uint32_t dict_size) {
+    return zeltra::wasm::makes_its_size(block, block_size, dict_size);
 }

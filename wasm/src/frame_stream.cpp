@@ -53,6 +53,15 @@ static_assert(std::is_trivially_copyable_v<Stream>);
 
 uint32_t fail(const Stream& stream, Fault fault) { return zeltra::wasm::report_fault(stream.parser, fault); }
 
+// The XXH64 of size bytes, through the streaming functions that the
+// frames' hash uses already.
+uint64_t xxh64(const uint8_t* data, uint32_t size) {
+    XXH64_state_t hash;
+    XXH64_reset(&hash, 0);
+    XXH64_update(&hash, data, size);
+    return XXH64_digest(&hash);
+}
+
 // The dictionary of the current frame's blocks: none for a frame made
 // without one.
 zeltra::frame::DictionaryView frame_dictionary(const Stream& stream) {
@@ -75,6 +84,18 @@ const uint8_t* block_start(const FrameParser& parser, uint8_t* payload, uint32_t
 
 }  // namespace
 
+// The id of the size bytes of a dictionary, as frames name it.
+ZELTRA_WASM_EXPORT(dictionary_id) uint32_t dictionary_id(const uint8_t* dictionary, uint32_t size) {
+    return static_cast<uint32_t>(xxh64(dictionary, size));
+}
+
+// 1 when the XXH64 of the size bytes at content is the little-endian
+// checksum at stored (a compact frame's, read apart from its frame).
+ZELTRA_WASM_EXPORT(checksum_matches) uint32_t checksum_matches(const uint8_t* content, uint32_t size,
+                                                               const uint8_t* stored) {
+    return xxh64(content, size) == zeltra::frame::load_le64(stored) ? 1 : 0;
+}
+
 ZELTRA_WASM_EXPORT(stream_size) uint32_t stream_size() { return sizeof(Stream); }
 
 ZELTRA_WASM_EXPORT(report) zeltra::wasm::Report* report_address() { return &report; }
@@ -91,11 +112,7 @@ ZELTRA_WASM_EXPORT(init) void init(Stream* stream) {
 // the caller keeps there for every call on the stream.
 ZELTRA_WASM_EXPORT(use_dictionary) void use_dictionary(Stream* stream, const uint8_t* dictionary, uint32_t size) {
     stream->dictionary = {dictionary, size};
-    // Through the streaming functions that the frames' hash uses already.
-    XXH64_state_t hash;
-    XXH64_reset(&hash, 0);
-    XXH64_update(&hash, dictionary, size);
-    stream->dictionary_id = static_cast<uint32_t>(XXH64_digest(&hash));
+    stream->dictionary_id = dictionary_id(dictionary, size);
 }
 
 // Takes the next of the size bytes at data: returns the parser's step, or

@@ -139,17 +139,23 @@ export class ZeltraIndex {
    * The content bytes [start, end), fewer when the content ends first:
    * the blocks that cover them read (a run of them in one request) and
    * decoded, each checked by its own checksum (a frame's XXH64 needs the
-   * whole frame). A block that is not where the table says sends the index
-   * to a walk over the stream, and the read is made again.
+   * whole frame; a compact frame's content is checked by it before it is
+   * returned). Blocks of frames made with a dictionary decode with the
+   * options' dictionary; without it, or with another, the read is refused
+   * before it returns anything (codes "dictionary_needed",
+   * "dictionary_mismatch"). A block that is not where the table says sends
+   * the index to a walk over the stream, and the read is made again.
    */
   read(start: number, end: number): Promise<Uint8Array>;
 }
 
 /**
- * Indexes a whole .zlt stream: from its seek table when it ends with one
- * that is sound (two reads: the footer, then the table), else by walking
- * its headers and block prefixes, reading each block's header and none of
- * its payload. Damaged structure is refused with a ZeltraError.
+ * Indexes a whole .zlt stream, compact frames included: from its seek
+ * table when it ends with one that is sound (two reads: the footer, then
+ * the table; then one per frame for its header, which names its dictionary,
+ * and one for the stream's end), else by walking its headers and block
+ * prefixes, reading each block's header and none of its payload. Damaged
+ * structure is refused with a ZeltraError.
  */
 export function openIndex(source: RangeSource, options?: RangeOptions): Promise<ZeltraIndex>;
 

@@ -48,19 +48,27 @@ export function blockUncompressedSize(block) {
 }
 
 export function decompressBlock(block, options) {
-  const bytes = toBytes(block, "block");
-  const limit = maxMemoryOf(options);
+  return decodeBlock(toBytes(block, "block"), maxMemoryOf(options), NO_DICTIONARY);
+}
+
+// A block's content, decoded with the dictionary's bytes (none when empty),
+// which lie before the block in the module's memory.
+function decodeBlock(bytes, limit, dictionary) {
   const wasm = decoder.get();
   const { memory, exports } = wasm;
   const size = headerSize(wasm, bytes);
-  const at = memory.reserve(bytes.length, limit, "the block");
+  const dict = memory.reserve(dictionary.length + bytes.length, limit, "the block");
+  memory.write(dict, dictionary);
+  const at = dict + dictionary.length;
   memory.write(at, bytes);
   const output = at + bytes.length;
   const end = output + size;
   // More memory only for a content that the tokens have shown they make.
-  if (end > Math.min(memory.size, limit) && !exports.walk(at, bytes.length)) throw fault("damaged_block", "damaged block");
+  if (end > Math.min(memory.size, limit) && !exports.walk(at, bytes.length, dictionary.length)) {
+    throw fault("damaged_block", "damaged block");
+  }
   memory.reserve(end - memory.base, limit, "the block");
-  if (exports.zeltra_decompress_bounded(at, bytes.length, output, size) >>> 0 !== size) {
+  if (exports.zeltra_decompress_bounded_dict(at, bytes.length, output, size, dict, dictionary.length) >>> 0 !== size) {
     throw fault("damaged_block", "damaged block");
   }
   return memory.read(output, size);
@@ -68,6 +76,7 @@ export function decompressBlock(block, options) {
 
 // The values of frame/'s FrameParser::Step (read's results) that the reader
 // acts on.
+const STEP_HEADER = 1;
 const STEP_BLOCK = 2;
 const STEP_PAYLOAD = 3;
 const STEP_FRAME_END = 4;
@@ -396,6 +405,10 @@ const RAW_BLOCK_FLAG = 0x80000000;
 // The values of FrameParser::Step that the walk acts on, beside STEP_BLOCK
 // and STEP_FAULT.
 const STEP_SKIPPABLE = 6;
+// The bytes of the walk's report (range_index.cpp's WalkReport).
+const WALK_REPORT_SIZE = 32;
+// What ends a frame: its end mark and checksum.
+const FRAME_END_SIZE = BLOCK_PREFIX_SIZE + 8;
 // A walk reads the stream's fields this many bytes at a time from where
 // the last block ends; a frame's fields and a block's header always fit.
 const WALK_WINDOW = 1 << 10;
@@ -427,34 +440,107 @@ async function tableBlocks(source, limit) {
   for (let i = 0, offset = 0; i < count; i++) {
     const stored = entries.getUint32(8 * i, true);
     const content = entries.getUint32(8 * i + 4, true);
-    if (content !== 0) blocks.add(offset, stored, content);
+    if (content !== 0) blocks.add(offset, stored, content, null);
     offset += stored;
   }
+  if (!(await readFrameHeaders(source, blocks, start))) return null;
   blocks.tableSize = table.length;
   return blocks;
+}
+
+// A table lists blocks, not the frames they belong to: each frame's header,
+// and the dictionary it names, is read from the run of bytes before its
+// first block. Such a run ends the frame before it (an end mark and a
+// checksum, unless it starts the stream), holds whole skippable frames and
+// frames without blocks, and ends with the header of the next block's
+// frame; the last run ends a frame where the table starts. False when the
+// runs are not so.
+async function readFrameHeaders(source, blocks, tableStart) {
+  let runStart = 0;
+  for (let i = 0; i <= blocks.length; i++) {
+    const lastRun = i === blocks.length;
+    const runEnd = lastRun ? tableStart : blocks.offsets[i];
+    if (runEnd === runStart) {
+      // The frame of the block before goes on.
+      if (i === 0 || lastRun) return false;
+      blocks.frames[i] = blocks.frames[i - 1];
+      runStart = runEnd + blocks.stored[i];
+      continue;
+    }
+    // The run's first bytes, in the walk's window: one read for most runs.
+    const window = await source.read(runStart, Math.min(WALK_WINDOW, runEnd - runStart));
+    let at = runStart;
+    if (i > 0) {
+      if (window.length < FRAME_END_SIZE || window.subarray(0, BLOCK_PREFIX_SIZE).some((byte) => byte !== 0)) return false;
+      at += FRAME_END_SIZE;
+    }
+    let frame = null;
+    let headerEnd = -1;
+    let ended;
+    try {
+      ended = await walkFields(source, at, runEnd, window, runStart, (step, report, here) => {
+        if (step === STEP_BLOCK) throw fault("damaged_block", "a block where the table has none");
+        if (step === STEP_HEADER) {
+          frame = frameOf(report);
+          headerEnd = here;
+        }
+      });
+    } catch (error) {
+      if (error instanceof ZeltraError) return false;
+      throw error;
+    }
+    if (lastRun) return ended === null || at === runEnd;
+    if (headerEnd !== runEnd || frame.compact) return false;
+    blocks.frames[i] = frame;
+    runStart = runEnd + blocks.stored[i];
+  }
+  return false;
+}
+
+// The frame's kind and dictionary from a walk report.
+function frameOf(report) {
+  return {
+    compact: report.getUint32(20, true) !== 0,
+    hasDictionary: report.getUint32(24, true) !== 0,
+    dictionaryId: report.getUint32(28, true),
+  };
 }
 
 // The blocks of a stream from a walk over its headers and block prefixes,
 // reading each ZELTRA block's header and passing over its payload.
 async function walkBlocks(source) {
+  const blocks = new BlockList();
+  let frame = null;
+  const ended = await walkFields(source, 0, source.size, new Uint8Array(0), 0, (step, report) => {
+    if (step === STEP_HEADER) frame = frameOf(report);
+    else blocks.add(Number(report.getBigUint64(0, true)), report.getUint32(8, true), report.getUint32(12, true), frame);
+  });
+  if (ended) throw ended;
+  return blocks;
+}
+
+// Walks the source's bytes [from, to) from a fresh state, starting with
+// the bytes of window (read at windowStart) while they last, and passing
+// over block payloads and skippable data unread; visit(step, report, at) is
+// told of each frame header and each block (once its size is known), with
+// at just past it. Throws the fault of the fields read; returns the fault
+// of the end at `to` (a ZeltraError when the stream may not end there),
+// or null.
+async function walkFields(source, from, to, window, windowStart, visit) {
   const wasm = decoder.get();
   const { memory, exports } = wasm;
   const stateSize = exports.walk_size();
   memory.reserve(stateSize);
   exports.walk_init(memory.base);
   let state = memory.read(memory.base, stateSize);
-  const blocks = new BlockList();
-  let window = new Uint8Array(0);
-  let windowStart = 0;
-  for (let at = 0; ;) {
-    if (at === source.size) {
+  for (let at = from; ;) {
+    if (at === to) {
       memory.write(memory.base, state);
-      if (exports.walk_end(memory.base) !== 0) throw faultError(wasm);
-      return blocks;
+      return exports.walk_end(memory.base) !== 0 ? faultError(wasm) : null;
     }
     const windowEnd = windowStart + window.length;
-    if (at < windowStart || at + WALK_FIELDS > windowEnd && windowEnd < source.size) {
-      window = await source.read(at, Math.min(WALK_WINDOW, source.size - at));
+    if (at < windowStart || at + WALK_FIELDS > windowEnd && windowEnd < to) {
+      window = await source.read(at, Math.min(WALK_WINDOW, to - at));
       windowStart = at;
     }
     const piece = window.subarray(at - windowStart);
@@ -465,22 +551,22 @@ async function walkBlocks(source) {
     const step = exports.walk_read(memory.base, memory.base + stateSize, piece.length);
     if (step === STEP_FAULT) throw faultError(wasm);
     at += reported(wasm)[0];
-    const found = new DataView(memory.memory.buffer, exports.walk_report(), 24);
-    if (step === STEP_BLOCK) {
-      const offset = Number(found.getBigUint64(0, true));
+    const found = new DataView(memory.memory.buffer, exports.walk_report(), WALK_REPORT_SIZE);
+    if (step === STEP_HEADER) {
+      visit(step, found, at);
+    } else if (step === STEP_BLOCK) {
       const payloadSize = found.getUint32(8, true);
-      const raw = found.getUint32(16, true) !== 0;
-      if (payloadSize > source.size - at || (!raw && BLOCK_HEADER_SIZE > source.size - at)) {
+      const headed = found.getUint32(16, true) === 0 && found.getUint32(20, true) === 0;
+      if (payloadSize > to - at || (headed && BLOCK_HEADER_SIZE > to - at)) {
         throw fault("unexpected_end", "unexpected end of input");
       }
       // A ZELTRA block's header lies in the piece, which goes WALK_FIELDS
       // bytes past the fields it starts with, or to the source's end.
       if (exports.walk_block(memory.base, memory.base + stateSize + (at - pieceStart)) !== 0) throw faultError(wasm);
-      const report = new DataView(memory.memory.buffer, exports.walk_report(), 24);
-      blocks.add(offset, report.getUint32(8, true), report.getUint32(12, true));
       at += payloadSize;
+      visit(step, new DataView(memory.memory.buffer, exports.walk_report(), WALK_REPORT_SIZE), at);
     } else if (step === STEP_SKIPPABLE) {
-      const skip = Math.min(found.getUint32(8, true), source.size - at);
+      const skip = Math.min(found.getUint32(8, true), to - at);
       exports.walk_skip(memory.base, skip);
       at += skip;
     }
@@ -494,14 +580,16 @@ class BlockList {
   contentOffsets = [];
   stored = [];
   contents = [];
+  frames = []; // each block's frame's kind and dictionary (frameOf), shared by its blocks
   contentSize = 0;
   tableSize = 0;
 
-  add(offset, stored, content) {
+  add(offset, stored, content, frame) {
     this.offsets.push(offset);
     this.contentOffsets.push(this.contentSize);
     this.stored.push(stored);
     this.contents.push(content);
+    this.frames.push(frame);
     this.contentSize += content;
   }
 
@@ -524,8 +612,11 @@ class BlockList {
 
 // The content of block i from its stored bytes, or null when they are not
 // the block the index describes (its prefix, or a ZELTRA header of another
-// size).
-function blockContent(blocks, i, stored, options) {
+// size). Decoded with the dictionary when its frame was made with one.
+function blockContent(blocks, i, stored, limit, dictionary) {
+  const frame = blocks.frames[i];
+  const used = frame.hasDictionary ? dictionary : NO_DICTIONARY;
+  if (frame.compact) return compactContent(stored, blocks.contents[i], limit, used);
   const prefix = new DataView(stored.buffer, stored.byteOffset, BLOCK_PREFIX_SIZE).getUint32(0, true);
   const payload = stored.subarray(BLOCK_PREFIX_SIZE);
   const raw = prefix >= RAW_BLOCK_FLAG;
@@ -536,7 +627,30 @@ function blockContent(blocks, i, stored, options) {
   if (payload.length < BLOCK_HEADER_SIZE) return null;
   wasm.memory.write(wasm.memory.reserve(BLOCK_HEADER_SIZE), payload.subarray(0, BLOCK_HEADER_SIZE));
   if (wasm.exports.zeltra_get_uncompressed_size(wasm.memory.base) >>> 0 !== content) return null;
-  return decompressBlock(payload, options);
+  return decodeBlock(payload, limit, used);
+}
+
+// A compact frame's content from its payload and checksum (stored), once
+// the checksum has matched: the payload itself, or the block it holds
+// without its header.
+function compactContent(stored, contentSize, limit, dictionary) {
+  const payloadSize = stored.length - 8;
+  let content = stored.subarray(0, payloadSize);
+  if (payloadSize !== contentSize) {
+    const block = new Uint8Array(BLOCK_HEADER_SIZE + payloadSize);
+    const header = new DataView(block.buffer);
+    block[0] = 0x4b; // "KW", the content size, checksum 0: the frame's covers it
+    block[1] = 0x57;
+    header.setUint32(2, contentSize, true);
+    block.set(content, BLOCK_HEADER_SIZE);
+    content = decodeBlock(block, limit, dictionary);
+  }
+  const { memory, exports } = decoder.get();
+  const at = memory.reserve(content.length + 8, limit, "the frame");
+  memory.write(at, content);
+  memory.write(at + content.length, stored.subarray(payloadSize));
+  if (!exports.checksum_matches(at, content.length, at + content.length)) throw fault("checksum_mismatch", "checksum mismatch");
+  return content;
 }
 
 // A .zlt stream's blocks, for reading ranges of its content.
@@ -547,11 +661,30 @@ export class ZeltraIndex {
   #fromTable;
   blocksDecoded = 0;
 
+  #dictionary;
+  #dictionaryId;
+
   constructor(source, blocks, options) {
     this.#source = source;
     this.#blocks = blocks;
     this.#options = options;
     this.#fromTable = blocks.tableSize > 0;
+    this.#dictionary = dictionaryOf(options);
+    const { memory, exports } = decoder.get();
+    const at = memory.reserve(this.#dictionary.length, maxMemoryOf(options), "the dictionary");
+    memory.write(at, this.#dictionary);
+    this.#dictionaryId = exports.dictionary_id(at, this.#dictionary.length) >>> 0;
+  }
+
+  // The fault of the first block in [first, last] whose frame was made
+  // with a dictionary that is not the one given.
+  #checkDictionaries(first, last) {
+    for (let i = first; i <= last; i++) {
+      const frame = this.#blocks.frames[i];
+      if (!frame.hasDictionary) continue;
+      if (this.#dictionary.length === 0) throw fault("dictionary_needed", "the frame needs a dictionary");
+      if (frame.dictionaryId !== this.#dictionaryId) throw fault("dictionary_mismatch", "wrong dictionary for the frame");
+    }
   }
 
   get contentSize() {
@@ -581,6 +714,8 @@ export class ZeltraIndex {
     // that have decoded, whatever sizes a table claims.
     const parts = [];
     const last = blocks.find(end - 1);
+    this.#checkDictionaries(blocks.find(start), last);
+    const limit = maxMemoryOf(this.#options);
     for (let first = blocks.find(start); first <= last;) {
       // A run of blocks in one read.
       let after = first + 1;
@@ -590,7 +725,7 @@ export class ZeltraIndex {
       const run = to > this.#source.size ? null : await this.#source.read(from, to - from);
       for (let i = first; i < after; i++) {
         const stored = run?.subarray(blocks.offsets[i] - from, blocks.offsets[i] - from + blocks.stored[i]);
-        const content = stored && blockContent(blocks, i, stored, this.#options);
+        const content = stored && blockContent(blocks, i, stored, limit, this.#dictionary);
         if (!content) {
           if (!this.#fromTable) throw fault(run ? "damaged_block" : "unexpected_end", run ? "damaged block" : "unexpected end of input");
           // The table does not describe the stream: the walk does.

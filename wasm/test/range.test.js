@@ -1,15 +1,19 @@
 // Ranges of a .zlt stream's content read from a Blob and over HTTP range
 // requests: from the seek table the tool writes (the footer and the table,
-// then the blocks a range covers and nothing else), from a walk over the
-// blocks' prefixes when there is none or it is damaged; each read against
-// the content.
+// the frame's header and end, then the blocks a range covers and nothing
+// else), from a walk over the blocks' prefixes when there is none or it is
+// damaged; with a dictionary, and of compact frames; each read against the
+// content.
 import assert from "node:assert/strict";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { describe, test } from "node:test";
 
 import { ZeltraError, openIndex, readRange } from "zeltra-wasm";
 import { serve } from "../scripts/chromium.mjs";
-import { generatedText, nativeFrame, nativeMissing, randomBytes } from "./support.js";
+import { generatedText, nativeFileFrame, nativeFrame, nativeMissing, randomBytes } from "./support.js";
 
 const BLOCK = 1 << 16;
 const concat = (...parts) => Uint8Array.from(Buffer.concat(parts));
@@ -59,14 +63,16 @@ describe("range reads", { skip: nativeMissing }, () => {
     const url = `http://127.0.0.1:${server.address().port}`;
     try {
       const index = await openIndex(`${url}/table.zlt`);
-      assert.equal(index.bytesRead, tableLength(streams.table));
-      assert.deepEqual(log.map((response) => response.bytes), [12, tableLength(streams.table) - 12]);
+      // The footer, the table, the frame's header (of 10 bytes from a pipe)
+      // and its end mark and checksum.
+      assert.deepEqual(log.map((response) => response.bytes), [12, tableLength(streams.table) - 12, 10, 12]);
+      assert.equal(index.bytesRead, tableLength(streams.table) + 22);
       // The third block, compressed: its prefix and payload.
       const third = nativeFrame(data.subarray(2 * BLOCK, 3 * BLOCK), "-3", "-B", "64K").length - 10 - 4 - 12;
       assert.deepEqual(await index.read(2 * BLOCK + 50, 2 * BLOCK + 4146), data.subarray(2 * BLOCK + 50, 2 * BLOCK + 4146));
       assert.equal(index.blocksDecoded, 1);
-      assert.equal(log.length, 3);
-      assert.equal(log[2].bytes, third + 4);
+      assert.equal(log.length, 5);
+      assert.equal(log[4].bytes, third + 4);
       assert.equal(index.bytesRead, log.reduce((sum, response) => sum + response.bytes, 0));
       // Without a table: the walk reads the fields between payloads, not
       // the payloads.
@@ -78,6 +84,40 @@ describe("range reads", { skip: nativeMissing }, () => {
       assert.deepEqual(await readRange(`${url}/table.zlt`, N - 1, N + 1), data.subarray(N - 1));
     } finally {
       server.close();
+    }
+  });
+
+  test("frames made with a dictionary, and compact frames among others", async () => {
+    const folder = mkdtempSync(join(tmpdir(), "zeltra-range-"));
+    try {
+      const dictionary = generatedText(20000, 8);
+      writeFileSync(join(folder, "dict"), dictionary);
+      const small = dictionary.subarray(3000, 6000);
+      const noise = randomBytes(2000, 9);
+      const D = ["-D", join(folder, "dict")];
+      // A compact frame with the dictionary, a raw compact frame, and the
+      // tool's stream with its table (read by the walk after them), or alone.
+      const withTable = nativeFrame(data, "-3", "-B", "64K", "--seekable", ...D);
+      const stream = concat(nativeFileFrame(small, "--compact", ...D), nativeFileFrame(noise, "--compact"), withTable);
+      const content = concat(small, noise, data);
+      for (const [source, expected, fromTable] of [[stream, content, false], [withTable, data, true]]) {
+        const index = await openIndex(new Blob([source]), { dictionary });
+        assert.equal(index.tableSize > 0, fromTable);
+        const n = expected.length;
+        for (const [start, end] of [[0, n], [2990, 3010], [4990, 5010], [5000 + BLOCK - 3, 5000 + BLOCK + 3], [n - 9, n]]) {
+          assert.deepEqual(await index.read(start, end), expected.subarray(start, end), `${start} to ${end}`);
+        }
+        for (const [options, code] of [[undefined, "ZELTRA_ERROR_DICTIONARY_NEEDED"],
+          [{ dictionary: dictionary.subarray(1) }, "ZELTRA_ERROR_DICTIONARY_MISMATCH"]]) {
+          await assert.rejects(readRange(new Blob([source]), 0, 10, options), { code });
+        }
+      }
+      // A compact frame's content comes out only once its checksum matched.
+      const damaged = nativeFileFrame(small, "--compact");
+      damaged[damaged.length - 1] ^= 1;
+      await assert.rejects(readRange(new Blob([damaged]), 0, 10), { code: "ZELTRA_ERROR_CHECKSUM_MISMATCH" });
+    } finally {
+      rmSync(folder, { recursive: true });
     }
   });
 
