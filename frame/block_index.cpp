@@ -60,59 +60,52 @@ bool BlockIndex::load_table() {
     uint64_t content_offset = 0;
     for (const SeekEntry& entry : entries) {
         if (entry.content != 0) {
-            add({offset, content_offset, entry.stored, entry.content});
+            add({offset, content_offset, entry.stored, entry.content, 0, false, false, true});
             content_offset += entry.content;
         }
         offset += entry.stored;
     }
-    if (!read_frame_headers(start)) return false;
     from_table_ = true;
     table_size_ = table.size();
     return true;
 }
 
-// A table lists blocks, not the frames they belong to: the header of each
-// frame, and the dictionary id in it, are read from the runs between
-// blocks. Each such run must end the frame before it (an end mark and a
+// A table lists blocks, not the frames they belong to: the header of a
+// frame, and the dictionary id in it, is read from the run before the
+// frame's first block (the first block of those that follow each other
+// without a gap), and only when needed, so that loading a table takes its
+// two reads alone. The run must end the frame before it (an end mark and a
 // checksum, unless it starts the stream), then hold whole skippable frames
-// and frames without blocks, and end with the header of the next block's
-// frame; the last run ends a frame where the table begins. One read per
-// frame; false when the runs are not so.
-bool BlockIndex::read_frame_headers(uint64_t table_start) {
-    uint64_t run_start = 0;
-    for (size_t i = 0; i <= blocks_.size(); ++i) {
-        const bool last_run = i == blocks_.size();
-        const uint64_t run_end = last_run ? table_start : blocks_[i].offset;
-        if (run_end == run_start) {
-            // The frame of the block before goes on.
-            if (i == 0 || last_run) return false;
-            blocks_[i].has_dictionary = blocks_[i - 1].has_dictionary;
-            blocks_[i].dictionary_id = blocks_[i - 1].dictionary_id;
-            run_start = blocks_[i].offset + blocks_[i].stored;
-            continue;
-        }
-        Window window;
-        if (fill(window, run_start, run_end) != Fault::none) return false;
-        uint64_t at = run_start;
-        if (i > 0) {
-            if (window.size < kFrameEndSize || load_le32(window.bytes.data()) != kEndMark) return false;
-            at += kFrameEndSize;
-        }
-        FrameParser parser(kMaxBlockSize, true);
-        uint64_t header_end = 0;
-        const Fault fault = follow(parser, at, run_end, window, [&](FrameParser::Step step, uint64_t& here) {
-            if (step == FrameParser::Step::block) return Fault::damaged_block;
-            if (step == FrameParser::Step::header && !parser.header().compact) header_end = here;
-            return Fault::none;
-        });
-        if (fault != Fault::none) return false;
-        if (last_run) return parser.between_frames();
-        if (header_end != run_end) return false;
-        blocks_[i].has_dictionary = parser.header().has_dictionary;
-        blocks_[i].dictionary_id = parser.header().dictionary_id;
-        run_start = blocks_[i].offset + blocks_[i].stored;
+// and frames without blocks, and end with the header of the block's frame.
+// One read for most runs; false when the run is not so.
+bool BlockIndex::read_frame_header(size_t i) {
+    const auto end_of = [&](size_t k) { return blocks_[k].offset + blocks_[k].stored; };
+    size_t first = i;
+    while (first > 0 && end_of(first - 1) == blocks_[first].offset) --first;
+    const uint64_t run_start = first == 0 ? 0 : end_of(first - 1);
+    const uint64_t run_end = blocks_[first].offset;
+    if (run_end == run_start) return false;
+    Window window;
+    if (fill(window, run_start, run_end) != Fault::none) return false;
+    uint64_t at = run_start;
+    if (first > 0) {
+        if (window.size < kFrameEndSize || load_le32(window.bytes.data()) != kEndMark) return false;
+        at += kFrameEndSize;
     }
-    return false;
+    FrameParser parser(kMaxBlockSize, true);
+    uint64_t header_end = 0;
+    const Fault fault = follow(parser, at, run_end, window, [&](FrameParser::Step step, uint64_t& here) {
+        if (step == FrameParser::Step::block) return Fault::damaged_block;
+        if (step == FrameParser::Step::header && !parser.header().compact) header_end = here;
+        return Fault::none;
+    });
+    if (fault != Fault::none || header_end != run_end) return false;
+    for (size_t k = first; k < blocks_.size() && (k == first || end_of(k - 1) == blocks_[k].offset); ++k) {
+        blocks_[k].has_dictionary = parser.header().has_dictionary;
+        blocks_[k].dictionary_id = parser.header().dictionary_id;
+        blocks_[k].frame_unread = false;
+    }
+    return true;
 }
 
 // Reads up to kWalkWindow bytes from at, none past end, into window.
@@ -341,6 +334,12 @@ Fault BlockIndex::read_blocks(uint8_t* dst, uint64_t offset, uint64_t end, bool*
     const auto after = [](uint64_t at, const IndexedBlock& b) { return at < b.content_offset; };
     const auto first = std::upper_bound(blocks_.begin(), blocks_.end(), offset, after) - 1;
     const auto last = std::upper_bound(first, blocks_.end(), end - 1, after);
+    // With a dictionary set, its id is checked against the frames' before
+    // any block decodes.
+    if (in_use(dictionary_)) {
+        const Fault unread = read_frame_headers(&*first, &*first + (last - first), lies);
+        if (unread != Fault::none) return unread;
+    }
     const Fault refused = check_dictionaries(&*first, &*first + (last - first));
     if (refused != Fault::none) return refused;
     Workers& workers = workers_for(static_cast<uint64_t>(last - first));
@@ -356,9 +355,13 @@ Fault BlockIndex::read_blocks(uint8_t* dst, uint64_t offset, uint64_t end, bool*
         memcpy(dst + (from - offset), content + (from - block.content_offset), static_cast<size_t>(to - from));
     };
     Fault fault = Fault::none;
+    const IndexedBlock* failed = nullptr;
     const auto settle_oldest = [&] {
         Job& job = workers.wait_oldest();
-        if (fault == Fault::none) fault = job.outcome;
+        if (fault == Fault::none) {
+            fault = job.outcome;
+            failed = job.block;
+        }
         if (fault == Fault::none && job.target == nullptr) {
             copy_part(*job.block, job.content.data());
             // The range's last block stays kept, from this read or the one before.
@@ -402,7 +405,31 @@ Fault BlockIndex::read_blocks(uint8_t* dst, uint64_t offset, uint64_t end, bool*
         }
     }
     while (!workers.empty()) settle_oldest();
+    if (fault == Fault::damaged_block && failed->frame_unread) return unread_frame_fault(*failed, lies);
     return fault;
+}
+
+// Reads the headers of the frames of the blocks in [first, last) that a
+// table listed and that were not read yet. *lies is set when a run before
+// a frame's first block is not as a stream has it.
+Fault BlockIndex::read_frame_headers(const IndexedBlock* first, const IndexedBlock* last, bool* lies) {
+    for (const IndexedBlock* block = first; block != last; ++block) {
+        if (block->frame_unread && !read_frame_header(static_cast<size_t>(block - blocks_.data()))) {
+            *lies = true;
+            return Fault::damaged_block;
+        }
+    }
+    return Fault::none;
+}
+
+// The fault of a block that failed to decode without its frame's header
+// read: the frame's need of a dictionary when it was made with one (the
+// block may reach into it), else the damage.
+Fault BlockIndex::unread_frame_fault(const IndexedBlock& block, bool* lies) {
+    const Fault unread = read_frame_headers(&block, &block + 1, lies);
+    if (unread != Fault::none) return unread;
+    const Fault refused = check_dictionaries(&block, &block + 1);
+    return refused != Fault::none ? refused : Fault::damaged_block;
 }
 
 Fault BlockIndex::read_range(uint8_t* dst, size_t size, uint64_t offset, size_t* written) {

@@ -35,6 +35,9 @@ struct IndexedBlock {
     uint32_t dictionary_id = 0;   // of its frame, when has_dictionary
     bool has_dictionary = false;
     bool compact = false;
+    // Listed by a seek table, its frame's header not read yet: its
+    // dictionary is not known.
+    bool frame_unread = false;
 };
 
 class BlockIndex {
@@ -75,7 +78,9 @@ private:
     void clear();
     void add(const IndexedBlock& block);
     bool load_table();
-    bool read_frame_headers(uint64_t table_start);
+    bool read_frame_header(size_t i);
+    Fault read_frame_headers(const IndexedBlock* first, const IndexedBlock* last, bool* lies);
+    Fault unread_frame_fault(const IndexedBlock& block, bool* lies);
     // Source bytes [start, start + size) held for the parser.
     struct Window {
         std::vector<uint8_t> bytes;

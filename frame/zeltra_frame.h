@@ -338,10 +338,10 @@ ZELTRA_FRAME_API zeltra_index* zeltra_index_create(void);
 /* Indexes the source_size bytes that read gives, which must be a whole
  * stream, compact frames included: from its seek table when it ends with
  * one that is sound (its checksum, its header, entries that add up to its
- * offset; two reads, then one per frame for its header and one for the
- * stream's end), else by walking
- * its headers and block prefixes, reading each compressed block's header
- * and skipping its payload. The callback is kept for
+ * offset; two reads, the frames' headers read later only where a read
+ * needs them), else by walking its headers and block prefixes, reading
+ * each compressed block's header and skipping its payload. The callback is
+ * kept for
  * zeltra_index_read. Memory follows the source's size, whatever a table
  * claims. Returns 0, or the decoder's error for a stream the walk refuses. */
 ZELTRA_FRAME_API size_t zeltra_index_load(zeltra_index* x, zeltra_read_callback read, void* opaque,
@@ -361,11 +361,16 @@ ZELTRA_FRAME_API size_t zeltra_index_set_threads(zeltra_index* x, unsigned threa
 
 /* Sets the dictionary that zeltra_index_read decodes the blocks of frames
  * made with one with: NULL (the start) for none. A read that covers a
- * block of such a frame fails before it writes anything with
- * ZELTRA_ERROR_DICTIONARY_NEEDED without one and
- * ZELTRA_ERROR_DICTIONARY_MISMATCH with another, as the decoder does at the
- * frame's header. Not copied: it must outlive its use. Returns 0, or an
- * error for a null x. */
+ * block of such a frame fails with ZELTRA_ERROR_DICTIONARY_NEEDED without
+ * one and ZELTRA_ERROR_DICTIONARY_MISMATCH with another, as the decoder
+ * does at the frame's header, before it writes anything. One case aside:
+ * without a dictionary, a frame listed by a seek table is not known to
+ * need one until a block of it fails to decode (its header is read only
+ * then, or for a read with a dictionary set); that read fails with
+ * ZELTRA_ERROR_DICTIONARY_NEEDED and dst's bytes are undefined. A block
+ * that decodes without the dictionary is its content: the decoder refuses
+ * any reference before a block's start. Not copied: it must outlive its
+ * use. Returns 0, or an error for a null x. */
 ZELTRA_FRAME_API size_t zeltra_index_set_dictionary(zeltra_index* x, const zeltra_dictionary* dictionary);
 
 /* Writes the content bytes [offset, offset + size) to dst, decoding only the

@@ -156,8 +156,7 @@ TEST(RangeRead, SameBytesAndFaultsOnAnyNumberOfThreads) {
 TEST(RangeRead, TableCostsTwoReadsAndASmallRangeOneBlock) {
     const Bytes expected = content();
     Loaded loaded(encode(expected, true));
-    // The footer, the table, the frame's header and its end.
-    EXPECT_EQ(loaded.source.reads, 4u);
+    EXPECT_EQ(loaded.source.reads, 2u);  // the footer, then the table
     loaded.source.reads = 0;
     uint8_t got[100];
     EXPECT_EQ(zeltra_index_read(loaded.index, got, sizeof got, 2 * kMinBlockSize + 50), sizeof got);
@@ -214,9 +213,7 @@ TEST(RangeRead, DamagedOrLyingTablesFallBackToTheWalk) {
         bool table_used;
     } cases[] = {{"checksum", bad_checksum, false},  {"count beyond the file", huge_count, false},
                  {"cut", cut_table, false},           {"contents", relisted(wrong_content), true},
-                 // The frame's header no longer ends where the first block
-                 // starts: found as the table is loaded.
-                 {"offsets", relisted(shifted), false}};
+                 {"offsets", relisted(shifted), true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Loaded loaded(c.stream);
@@ -276,11 +273,14 @@ DictionaryPtr make_dictionary(const Bytes& bytes) {
     return DictionaryPtr(zeltra_dictionary_create(bytes.data(), bytes.size()));
 }
 
-// A read of the whole content that must fail with error, writing nothing.
-void expect_refused(Loaded& loaded, size_t size, zeltra_error error) {
+// A read of the whole content that must fail with error; writing nothing
+// when the refusal comes before any block decodes.
+void expect_refused(Loaded& loaded, size_t size, zeltra_error error, bool before_decoding) {
     Bytes got(size, 0xEE);
     EXPECT_EQ(zeltra_get_error_code(zeltra_index_read(loaded.index, got.data(), got.size(), 0)), error);
-    EXPECT_EQ(got, Bytes(size, 0xEE)) << "wrote before the refusal";
+    if (before_decoding) {
+        EXPECT_EQ(got, Bytes(size, 0xEE)) << "wrote before the refusal";
+    }
 }
 
 TEST(RangeRead, FramesMadeWithADictionary) {
@@ -292,9 +292,15 @@ TEST(RangeRead, FramesMadeWithADictionary) {
         // Two frames: the ranges cross the edge of their blocks.
         Loaded loaded(encode(expected, table, {kMinBlockSize + 7}, dictionary.get()));
         EXPECT_EQ(loaded.info().table_size != 0, table);
-        expect_refused(loaded, expected.size(), ZELTRA_ERROR_DICTIONARY_NEEDED);
+        // Without a dictionary, a table's frames are known to need one
+        // only once a block has failed to decode without it.
+        expect_refused(loaded, expected.size(), ZELTRA_ERROR_DICTIONARY_NEEDED, !table);
+        const size_t reads = loaded.source.reads;
+        expect_refused(loaded, expected.size(), ZELTRA_ERROR_DICTIONARY_NEEDED, true);
+        // That header, once read, is not read again.
+        EXPECT_EQ(loaded.source.reads, reads);
         ASSERT_EQ(zeltra_index_set_dictionary(loaded.index, other.get()), 0u);
-        expect_refused(loaded, expected.size(), ZELTRA_ERROR_DICTIONARY_MISMATCH);
+        expect_refused(loaded, expected.size(), ZELTRA_ERROR_DICTIONARY_MISMATCH, true);
         ASSERT_EQ(zeltra_index_set_dictionary(loaded.index, dictionary.get()), 0u);
         expect_ranges_read(loaded, expected);
         // The same dictionary is no harm to frames made without one.
@@ -335,7 +341,7 @@ TEST(RangeRead, CompactFramesAmongOthers) {
     Loaded loaded(stream);
     ASSERT_EQ(loaded.result, 0u) << zeltra_error_string(loaded.result);
     EXPECT_EQ(loaded.info().blocks, 3 + 5u);
-    expect_refused(loaded, expected.size(), ZELTRA_ERROR_DICTIONARY_NEEDED);
+    expect_refused(loaded, expected.size(), ZELTRA_ERROR_DICTIONARY_NEEDED, true);
     ASSERT_EQ(zeltra_index_set_dictionary(loaded.index, dictionary.get()), 0u);
     expect_ranges_read(loaded, expected);
     // Across the edges between the frames.
@@ -352,7 +358,7 @@ TEST(RangeRead, CompactFramesAmongOthers) {
         damaged[in_checksum ? damaged.size() - 1 : 20] ^= 1;
         Loaded bad(damaged);
         ASSERT_EQ(bad.result, 0u);
-        expect_refused(bad, 100, in_checksum ? ZELTRA_ERROR_CHECKSUM_MISMATCH : ZELTRA_ERROR_DAMAGED_BLOCK);
+        expect_refused(bad, 100, in_checksum ? ZELTRA_ERROR_CHECKSUM_MISMATCH : ZELTRA_ERROR_DAMAGED_BLOCK, true);
     }
 }
 
