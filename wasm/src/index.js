@@ -443,58 +443,49 @@ async function tableBlocks(source, limit) {
     if (content !== 0) blocks.add(offset, stored, content, null);
     offset += stored;
   }
-  if (!(await readFrameHeaders(source, blocks, start))) return null;
   blocks.tableSize = table.length;
   return blocks;
 }
 
-// A table lists blocks, not the frames they belong to: each frame's header,
+// A table lists blocks, not the frames they belong to: a frame's header,
 // and the dictionary it names, is read from the run of bytes before its
-// first block. Such a run ends the frame before it (an end mark and a
+// first block (the first of the blocks that follow each other without a
+// gap), and only when a read needs it, so that a table costs its own two
+// reads alone. Such a run ends the frame before it (an end mark and a
 // checksum, unless it starts the stream), holds whole skippable frames and
-// frames without blocks, and ends with the header of the next block's
-// frame; the last run ends a frame where the table starts. False when the
-// runs are not so.
-async function readFrameHeaders(source, blocks, tableStart) {
-  let runStart = 0;
-  for (let i = 0; i <= blocks.length; i++) {
-    const lastRun = i === blocks.length;
-    const runEnd = lastRun ? tableStart : blocks.offsets[i];
-    if (runEnd === runStart) {
-      // The frame of the block before goes on.
-      if (i === 0 || lastRun) return false;
-      blocks.frames[i] = blocks.frames[i - 1];
-      runStart = runEnd + blocks.stored[i];
-      continue;
-    }
-    // The run's first bytes, in the walk's window: one read for most runs.
-    const window = await source.read(runStart, Math.min(WALK_WINDOW, runEnd - runStart));
-    let at = runStart;
-    if (i > 0) {
-      if (window.length < FRAME_END_SIZE || window.subarray(0, BLOCK_PREFIX_SIZE).some((byte) => byte !== 0)) return false;
-      at += FRAME_END_SIZE;
-    }
-    let frame = null;
-    let headerEnd = -1;
-    let ended;
-    try {
-      ended = await walkFields(source, at, runEnd, window, runStart, (step, report, here) => {
-        if (step === STEP_BLOCK) throw fault("damaged_block", "a block where the table has none");
-        if (step === STEP_HEADER) {
-          frame = frameOf(report);
-          headerEnd = here;
-        }
-      });
-    } catch (error) {
-      if (error instanceof ZeltraError) return false;
-      throw error;
-    }
-    if (lastRun) return ended === null || at === runEnd;
-    if (headerEnd !== runEnd || frame.compact) return false;
-    blocks.frames[i] = frame;
-    runStart = runEnd + blocks.stored[i];
+// frames without blocks, and ends with the header of block i's frame.
+// False when the run is not so.
+async function readFrameHeader(source, blocks, i) {
+  const endOf = (k) => blocks.offsets[k] + blocks.stored[k];
+  let first = i;
+  while (first > 0 && endOf(first - 1) === blocks.offsets[first]) first--;
+  const runStart = first === 0 ? 0 : endOf(first - 1);
+  const runEnd = blocks.offsets[first];
+  if (runEnd === runStart) return false;
+  // The run's first bytes, in the walk's window: one read for most runs.
+  const window = await source.read(runStart, Math.min(WALK_WINDOW, runEnd - runStart));
+  let at = runStart;
+  if (first > 0) {
+    if (window.length < FRAME_END_SIZE || window.subarray(0, BLOCK_PREFIX_SIZE).some((byte) => byte !== 0)) return false;
+    at += FRAME_END_SIZE;
   }
-  return false;
+  let frame = null;
+  let headerEnd = -1;
+  try {
+    await walkFields(source, at, runEnd, window, runStart, (step, report, here) => {
+      if (step === STEP_BLOCK) throw fault("damaged_block", "a block where the table has none");
+      if (step === STEP_HEADER) {
+        frame = frameOf(report);
+        headerEnd = here;
+      }
+    });
+  } catch (error) {
+    if (error instanceof ZeltraError) return false;
+    throw error;
+  }
+  if (headerEnd !== runEnd || frame.compact) return false;
+  for (let k = first; k < blocks.length && (k === first || endOf(k - 1) === blocks.offsets[k]); k++) blocks.frames[k] = frame;
+  return true;
 }
 
 // The frame's kind and dictionary from a walk report.
@@ -580,7 +571,9 @@ class BlockList {
   contentOffsets = [];
   stored = [];
   contents = [];
-  frames = []; // each block's frame's kind and dictionary (frameOf), shared by its blocks
+  // Each block's frame's kind and dictionary (frameOf), shared by its
+  // blocks; null for a table's block until its frame's header is read.
+  frames = [];
   contentSize = 0;
   tableSize = 0;
 
@@ -612,11 +605,12 @@ class BlockList {
 
 // The content of block i from its stored bytes, or null when they are not
 // the block the index describes (its prefix, or a ZELTRA header of another
-// size). Decoded with the dictionary when its frame was made with one.
+// size). Decoded with the dictionary when its frame was made with one;
+// without, when its frame's header is not read yet.
 function blockContent(blocks, i, stored, limit, dictionary) {
   const frame = blocks.frames[i];
-  const used = frame.hasDictionary ? dictionary : NO_DICTIONARY;
-  if (frame.compact) return compactContent(stored, blocks.contents[i], limit, used);
+  const used = frame?.hasDictionary ? dictionary : NO_DICTIONARY;
+  if (frame?.compact) return compactContent(stored, blocks.contents[i], limit, used);
   const prefix = new DataView(stored.buffer, stored.byteOffset, BLOCK_PREFIX_SIZE).getUint32(0, true);
   const payload = stored.subarray(BLOCK_PREFIX_SIZE);
   const raw = prefix >= RAW_BLOCK_FLAG;
@@ -681,7 +675,7 @@ export class ZeltraIndex {
   #checkDictionaries(first, last) {
     for (let i = first; i <= last; i++) {
       const frame = this.#blocks.frames[i];
-      if (!frame.hasDictionary) continue;
+      if (!frame?.hasDictionary) continue;
       if (this.#dictionary.length === 0) throw fault("dictionary_needed", "the frame needs a dictionary");
       if (frame.dictionaryId !== this.#dictionaryId) throw fault("dictionary_mismatch", "wrong dictionary for the frame");
     }
@@ -714,6 +708,13 @@ export class ZeltraIndex {
     // that have decoded, whatever sizes a table claims.
     const parts = [];
     const last = blocks.find(end - 1);
+    // With a dictionary given, its id is checked against the frames' before
+    // any block decodes.
+    if (this.#dictionary.length !== 0) {
+      for (let i = blocks.find(start); i <= last; i++) {
+        if (blocks.frames[i] === null && !(await readFrameHeader(this.#source, blocks, i))) return this.#walkAndRead(start, end);
+      }
+    }
     this.#checkDictionaries(blocks.find(start), last);
     const limit = maxMemoryOf(this.#options);
     for (let first = blocks.find(start); first <= last;) {
@@ -725,13 +726,20 @@ export class ZeltraIndex {
       const run = to > this.#source.size ? null : await this.#source.read(from, to - from);
       for (let i = first; i < after; i++) {
         const stored = run?.subarray(blocks.offsets[i] - from, blocks.offsets[i] - from + blocks.stored[i]);
-        const content = stored && blockContent(blocks, i, stored, limit, this.#dictionary);
+        let content;
+        try {
+          content = stored && blockContent(blocks, i, stored, limit, this.#dictionary);
+        } catch (error) {
+          if (!(error instanceof ZeltraError && error.code === "ZELTRA_ERROR_DAMAGED_BLOCK" && blocks.frames[i] === null)) throw error;
+          // A block that reaches into a dictionary fails to decode without
+          // it: its frame's header tells that from damage.
+          if (!(await readFrameHeader(this.#source, blocks, i))) return this.#walkAndRead(start, end);
+          this.#checkDictionaries(i, i);
+          throw error;
+        }
         if (!content) {
           if (!this.#fromTable) throw fault(run ? "damaged_block" : "unexpected_end", run ? "damaged block" : "unexpected end of input");
-          // The table does not describe the stream: the walk does.
-          this.#blocks = await walkBlocks(this.#source);
-          this.#fromTable = false;
-          return this.read(start, Math.min(end, this.#blocks.contentSize));
+          return this.#walkAndRead(start, end);
         }
         this.blocksDecoded++;
         const offset = blocks.contentOffsets[i];
@@ -740,6 +748,13 @@ export class ZeltraIndex {
       first = after;
     }
     return parts.length === 1 ? parts[0].slice() : concatenate(parts);
+  }
+
+  // The table does not describe the stream: the walk does.
+  async #walkAndRead(start, end) {
+    this.#blocks = await walkBlocks(this.#source);
+    this.#fromTable = false;
+    return this.read(start, Math.min(end, this.#blocks.contentSize));
   }
 }
 

@@ -61,11 +61,8 @@ test("Chromium reads a range of a large .zlt fetching only its seek table and th
   const tableSize = 8 + 8 * footer.getUint32(0, true) + 12;
   const entries = new DataView(zlt.buffer, zlt.byteOffset + zlt.length - tableSize + 8, tableSize - 20);
   const blockStored = [];
-  // The frame's header and its end, read for the dictionary the frame names.
-  let frameFields = 0;
   for (let i = 0; i < entries.byteLength; i += 8) {
     if (entries.getUint32(i + 4, true) !== 0) blockStored.push(entries.getUint32(i, true));
-    else frameFields += entries.getUint32(i, true);
   }
   // Across the edge of blocks 9 and 10.
   const [start, end] = [10 * block - 1000, 10 * block + 3096];
@@ -79,5 +76,5 @@ test("Chromium reads a range of a large .zlt fetching only its seek table and th
     blocksDecoded: 2,
     bytesRead: fetched,
   });
-  assert.equal(fetched, tableSize + frameFields + blockStored[9] + blockStored[10]);
+  assert.equal(fetched, tableSize + blockStored[9] + blockStored[10]);
 });

@@ -1,9 +1,9 @@
 // Ranges of a .zlt stream's content read from a Blob and over HTTP range
 // requests: from the seek table the tool writes (the footer and the table,
-// the frame's header and end, then the blocks a range covers and nothing
-// else), from a walk over the blocks' prefixes when there is none or it is
-// damaged; with a dictionary, and of compact frames; each read against the
-// content.
+// then the blocks a range covers and nothing else; a frame's header only
+// where a read needs it), from a walk over the blocks' prefixes when there
+// is none or it is damaged; with a dictionary, and of compact frames; each
+// read against the content.
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
@@ -63,16 +63,14 @@ describe("range reads", { skip: nativeMissing }, () => {
     const url = `http://127.0.0.1:${server.address().port}`;
     try {
       const index = await openIndex(`${url}/table.zlt`);
-      // The footer, the table, the frame's header (of 10 bytes from a pipe)
-      // and its end mark and checksum.
-      assert.deepEqual(log.map((response) => response.bytes), [12, tableLength(streams.table) - 12, 10, 12]);
-      assert.equal(index.bytesRead, tableLength(streams.table) + 22);
+      assert.equal(index.bytesRead, tableLength(streams.table));
+      assert.deepEqual(log.map((response) => response.bytes), [12, tableLength(streams.table) - 12]);
       // The third block, compressed: its prefix and payload.
       const third = nativeFrame(data.subarray(2 * BLOCK, 3 * BLOCK), "-3", "-B", "64K").length - 10 - 4 - 12;
       assert.deepEqual(await index.read(2 * BLOCK + 50, 2 * BLOCK + 4146), data.subarray(2 * BLOCK + 50, 2 * BLOCK + 4146));
       assert.equal(index.blocksDecoded, 1);
-      assert.equal(log.length, 5);
-      assert.equal(log[4].bytes, third + 4);
+      assert.equal(log.length, 3);
+      assert.equal(log[2].bytes, third + 4);
       assert.equal(index.bytesRead, log.reduce((sum, response) => sum + response.bytes, 0));
       // Without a table: the walk reads the fields between payloads, not
       // the payloads.
