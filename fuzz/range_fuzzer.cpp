@@ -9,8 +9,10 @@
 // a read ends inside of). For content, the third byte chooses more: bit 0
 // makes every frame with a dictionary of the content's bytes, every
 // seventh changed (an unchanged stream must then be refused without it,
-// with nothing written), and bit 1 puts a compact frame of the content's
-// first bytes before the stream (which its seek table then does not fit).
+// with nothing written when it was walked; from its table, a block that
+// decodes without it must give its content), and bit 1 puts a compact frame
+// of the content's first bytes before the stream (which its seek table then
+// does not fit).
 // Loading and reading must never touch memory outside a buffer nor read
 // outside the source; when the whole stream decodes, every range read must
 // give its bytes.
@@ -140,13 +142,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zeltra_index_info got{};
         zeltra_index_get_info(index, &got);
         if (unchanged && dictionary != nullptr && got.content_size != 0) {
-            // Every frame names the dictionary: refused before any output.
+            // Every frame names the dictionary: after a walk, which read
+            // each frame's header, refused before any output; from a table,
+            // refused once the block fails to decode without it, or read as
+            // it is when it decodes.
             std::uint8_t first[16];
             std::memset(first, 0xEE, sizeof first);
             const std::size_t r = zeltra_index_read(index, first, sizeof first, 0);
-            if (zeltra_get_error_code(r) != ZELTRA_ERROR_DICTIONARY_NEEDED) std::abort();
-            for (const std::uint8_t byte : first) {
-                if (byte != 0xEE) std::abort();
+            if (zeltra_get_error_code(r) == ZELTRA_ERROR_DICTIONARY_NEEDED) {
+                for (const std::uint8_t byte : first) {
+                    if (byte != 0xEE && got.table_size == 0) std::abort();
+                }
+            } else if (got.table_size == 0 || r != std::min<std::uint64_t>(sizeof first, whole.size()) ||
+                       !std::equal(first, first + r, whole.begin())) {
+                std::abort();
             }
         }
         zeltra_index_set_dictionary(index, dictionary);
