@@ -152,8 +152,8 @@ export class ZeltraIndex {
 /**
  * Indexes a whole .zlt stream, compact frames included: from its seek
  * table when it ends with one that is sound (two reads: the footer, then
- * the table; then one per frame for its header, which names its dictionary,
- * and one for the stream's end), else by walking its headers and block
+ * the table; a frame's header, which names its dictionary, is read by a
+ * read that needs it), else by walking its headers and block
  * prefixes, reading each block's header and none of its payload. Damaged
  * structure is refused with a ZeltraError.
  */
