@@ -358,7 +358,7 @@ Fault BlockIndex::read_blocks(uint8_t* dst, uint64_t offset, uint64_t end, bool*
     const IndexedBlock* failed = nullptr;
     const auto settle_oldest = [&] {
         Job& job = workers.wait_oldest();
-        if (fault == Fault::none) {
+        if (fault == Fault::none && job.outcome != Fault::none) {
             fault = job.outcome;
             failed = job.block;
         }
