@@ -28,17 +28,26 @@ struct OptimalSettings {
     // Match lengths up to this are offered one by one; beyond it, only the
     // longest of each run of lengths that cost the same.
     std::uint32_t every_length_up_to;
+    // After this many bytes without a match of 4 bytes, as where the input
+    // does not compress (packed or encrypted data), only a sample of the
+    // positions chosen by their bytes is searched until one finds such a
+    // match: the tree walks cost the most there and find nothing. A later
+    // repeat of those bytes is searched at the same sample and finds them
+    // but for its first few bytes. 0: every position is searched.
+    std::uint32_t misses_before_sampling;
 };
+
+inline constexpr std::uint32_t kMissesBeforeSampling = 512;
 
 // level is 10, 11 or 12.
 inline OptimalSettings optimal_settings(std::uint32_t level) {
     switch (level) {
         case 10:
-            return {1u << 20, 0, 48, 1, 1, 0, 0, 16, 48};
+            return {1u << 20, 0, 48, 1, 1, 0, 0, 16, 48, kMissesBeforeSampling};
         case 11:
-            return {1u << 22, 0, 64, 1, 1, 0, 0, 16, 64};
+            return {1u << 22, 0, 64, 1, 1, 0, 0, 16, 64, kMissesBeforeSampling};
         default:
-            return {1u << 22, 32, 512, 2, 8, 2, 6, 64, 0};
+            return {1u << 22, 32, 512, 2, 8, 2, 6, 64, 0, kMissesBeforeSampling};
     }
 }
 

@@ -12,6 +12,13 @@ namespace {
 constexpr std::uint32_t kUnsearchedMatchLength = 128;
 constexpr std::uint32_t kSearchedEnd = 32;
 
+// A match this long comes from the trees: the positions left unsearched
+// still get the nearest match of their two-byte key, which finds most of
+// the shorter ones that pay.
+constexpr std::uint32_t kTreeMatchLength = 4;
+// While sampling, one position in 2 to the power of this is searched.
+constexpr std::uint32_t kSampleBits = 1;
+
 }  // namespace
 
 FinderMemory::FinderMemory(void* memory, const OptimalPlan& plan)
@@ -34,6 +41,7 @@ StretchMatches::StretchMatches(const std::uint8_t* input, const OptimalPlan& pla
 
 void StretchMatches::index_prefix(std::uint32_t prefix) {
     for (std::uint32_t p = 0; p < prefix; ++p) finder_.insert(p);
+    last_found_ = prefix;
 }
 
 // The finder's matches of p up to nice_length; past its key length, the
@@ -101,6 +109,31 @@ std::uint32_t StretchMatches::alternative_matches(std::uint32_t p, StretchMatch*
     return 0;
 }
 
+void StretchMatches::note_misses(std::uint32_t p, const StretchMatch* found,
+                                 std::uint32_t count) {
+    for (std::uint32_t m = 0; m < count; ++m) {
+        if (found[m].length >= kTreeMatchLength) {
+            last_found_ = p;
+            sampling_ = false;
+            return;
+        }
+    }
+    // The end of a match taken whole counts as a match found.
+    const std::uint32_t since = last_found_ > covered_until_ ? last_found_ : covered_until_;
+    sampling_ = settings_.misses_before_sampling != 0 && p - since >= settings_.misses_before_sampling;
+}
+
+// Whether p is one of the positions searched while sampling: chosen by its
+// next four bytes, so that a repeat of them is searched where they were
+// inserted and finds them.
+bool StretchMatches::sampled(std::uint32_t p) const {
+    if (size_ - p < kTreeMatchLength) return true;
+    const std::uint8_t* here = input_ + p;
+    const std::uint32_t bytes = std::uint32_t{here[0]} | std::uint32_t{here[1]} << 8 |
+                                std::uint32_t{here[2]} << 16 | std::uint32_t{here[3]} << 24;
+    return (bytes * 0x9E3779B1u) >> (32 - kSampleBits) == 0;
+}
+
 std::uint32_t StretchMatches::gather(std::uint32_t start, std::uint32_t end,
                                      std::uint32_t capacity, std::uint32_t* match_begin,
                                      std::uint32_t* alternative_begin, StretchMatch* matches) {
@@ -112,16 +145,22 @@ std::uint32_t StretchMatches::gather(std::uint32_t start, std::uint32_t end,
         match_begin[i] = used;
         const bool covered = p < covered_until_;
         // The last position has no two-byte key and no match.
+        const bool searched =
+            p + 1 < size_ && p >= unsearched_until_ && (!sampling_ || sampled(p));
         if (p + 1 < size_) {
-            if (p < unsearched_until_) {
-                finder_.skip(p);
-            } else {
+            if (searched) {
                 finder_.insert(p);
+            } else {
+                finder_.skip(p, !covered);
             }
-            if (!covered) used += nearest_matches(p, matches + used);
+            if (!covered) {
+                const std::uint32_t count = nearest_matches(p, matches + used);
+                if (searched) note_misses(p, matches + used, count);
+                used += count;
+            }
         }
         alternative_begin[i] = used;
-        if (settings_.alternative_depth != 0 && !covered && p + 1 < size_) {
+        if (settings_.alternative_depth != 0 && searched && !covered) {
             used += alternative_matches(p, matches + used);
         }
         ++p;

@@ -51,7 +51,10 @@ public:
     // nice_length. Positions inside a match of nice_length or more get
     // none; inside one of 128 bytes or more, all but the last 32 are not
     // even searched, and later positions find them only as the nearest of
-    // their two-byte key.
+    // their two-byte key. After misses_before_sampling bytes without a match
+    // of 4 bytes, only half the positions, chosen by their next four bytes,
+    // are searched until one finds such a match; the others get the nearest
+    // match of their two-byte key.
     // Returns the positions taken.
     std::uint32_t gather(std::uint32_t start, std::uint32_t end, std::uint32_t capacity,
                          std::uint32_t* match_begin, std::uint32_t* alternative_begin,
@@ -60,6 +63,10 @@ public:
 private:
     std::uint32_t nearest_matches(std::uint32_t p, StretchMatch* out);
     std::uint32_t alternative_matches(std::uint32_t p, StretchMatch* out);
+    // After the search of p, which found count matches: whether the
+    // positions after it are sampled.
+    void note_misses(std::uint32_t p, const StretchMatch* found, std::uint32_t count);
+    bool sampled(std::uint32_t p) const;
 
     const std::uint8_t* input_;
     std::uint32_t size_;
@@ -67,6 +74,8 @@ private:
     MatchFinder finder_;
     std::uint32_t covered_until_ = 0;  // positions inside a match taken whole
     std::uint32_t unsearched_until_ = 0;  // of those, the ones the finder adds unsearched
+    std::uint32_t last_found_ = 0;   // the last position searched with a match of 4 bytes
+    bool sampling_ = false;          // only sampled positions are searched
 };
 
 }  // namespace zeltra::encode

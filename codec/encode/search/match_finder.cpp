@@ -37,12 +37,20 @@ inline Order compare_keys(const std::uint8_t* here, const std::uint8_t* there,
 
 }  // namespace
 
-void MatchFinder::skip(std::uint32_t q) {
+void MatchFinder::skip(std::uint32_t q, bool find_nearest) {
     const std::uint32_t slot = take_slot(q);
     match_count_ = 0;
     nodes_[slot] = {{kNoLink, kNoLink}};
     links_[slot] = {kNoLink, kNoLink};
-    newest_of_key_[key_at(input_, q)] = q + 1;
+    const std::uint32_t key = key_at(input_, q);
+    const std::uint32_t nearest = newest_of_key_[key];
+    newest_of_key_[key] = q + 1;
+    if (find_nearest && holds(nearest)) {
+        const std::uint32_t bytes_left = size_ - q;
+        const std::uint32_t limit = bytes_left < key_length_ ? bytes_left : key_length_;
+        matches_[match_count_++] = {nearest - 1,
+                                    agreement(input_ + q, input_ + (nearest - 1), 2, limit)};
+    }
 }
 
 void MatchFinder::insert(std::uint32_t q) {

@@ -150,9 +150,10 @@ public:
     void insert(std::uint32_t q);
 
     // Adds q, the position after the last one inserted, without searching
-    // it: q joins no tree and links to nothing, so later positions find it
-    // only as the nearest of its two-byte key.
-    void skip(std::uint32_t q);
+    // its tree: q joins no tree and links to nothing, so later positions
+    // find it only as the nearest of its two-byte key. With find_nearest,
+    // its one match is the nearest of its own two-byte key; else it has none.
+    void skip(std::uint32_t q, bool find_nearest);
 
     // The matches of the position inserted last, nearest first, with
     // strictly growing lengths: each is the nearest position that agrees in

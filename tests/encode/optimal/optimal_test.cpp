@@ -354,7 +354,7 @@ TEST(StretchMatches, TheNearestOffsetOfEveryLength) {
         const auto size = static_cast<std::uint32_t>(input.size());
         for (const std::uint32_t window : {1u << 12, 1u << 10}) {
             const encode::OptimalSettings settings{
-                window, 1000, 100, 1, 1, 3, 0, encode::kWholeTree, 0};
+                window, 1000, 100, 1, 1, 3, 0, encode::kWholeTree, 0, 0};
             const encode::OptimalPlan plan = encode::plan_optimal(size, settings);
             std::vector<std::uint64_t> memory(plan.finder_bytes / 8 + 1, 0);
             encode::StretchMatches stretch(input.data(), plan,
@@ -421,7 +421,8 @@ TEST(StretchMatches, TheInsideOfALongMatchIsNotSearched) {
     std::copy(input.begin() + 200, input.begin() + 330, input.begin() + 2500);
     std::copy(input.begin() + 1580, input.begin() + 1640, input.begin() + 3000);
     const auto size = static_cast<std::uint32_t>(input.size());
-    const encode::OptimalSettings settings{1u << 12, 1000, 100, 1, 1, 0, 0, encode::kWholeTree, 0};
+    const encode::OptimalSettings settings{
+        1u << 12, 1000, 100, 1, 1, 0, 0, encode::kWholeTree, 0, 0};
     const encode::OptimalPlan plan = encode::plan_optimal(size, settings);
     std::vector<std::uint64_t> memory(plan.finder_bytes / 8 + 1, 0);
     encode::StretchMatches stretch(input.data(), plan, encode::FinderMemory(memory.data(), plan));
@@ -442,12 +443,75 @@ TEST(StretchMatches, TheInsideOfALongMatchIsNotSearched) {
     EXPECT_EQ(longest(3000).offset, 1420u);
 }
 
+// After 512 bytes without a match of 4 bytes only a sample of the
+// positions is searched: the matches differ from a search of every position
+// from there on, yet a later repeat of the noise is found within a few
+// bytes of its start and runs to its end, and the text after it gets the
+// same matches as before.
+TEST(StretchMatches, NoiseIsSearchedAtASample) {
+    // 64 byte values: two-byte keys recur every few thousand bytes, so the
+    // trees find 3 bytes where the nearest of a key has 2; 4 are rare.
+    Bytes input = testing::random_bytes(9000, 1);
+    for (std::uint8_t& byte : input) byte = static_cast<std::uint8_t>(byte % 64);
+    std::copy(input.begin() + 3001, input.begin() + 3300, input.begin() + 6000);
+    for (std::uint32_t p = 6300; p < 9000; ++p) input[p] = static_cast<std::uint8_t>('a' + p % 7);
+    const auto size = static_cast<std::uint32_t>(input.size());
+    struct Gathered {
+        std::vector<std::uint32_t> begin, alternative_begin;
+        std::vector<encode::StretchMatch> found;
+    };
+    const auto gather = [&](std::uint32_t misses_before_sampling) {
+        const encode::OptimalSettings settings{
+            1u << 14, 16, 100, 1, 1, 2, 0, encode::kWholeTree, 0, misses_before_sampling};
+        const encode::OptimalPlan plan = encode::plan_optimal(size, settings);
+        std::vector<std::uint64_t> memory(plan.finder_bytes / 8 + 1, 0);
+        encode::StretchMatches stretch(input.data(), plan,
+                                       encode::FinderMemory(memory.data(), plan));
+        Gathered g{std::vector<std::uint32_t>(size + 1), std::vector<std::uint32_t>(size + 1),
+                   std::vector<encode::StretchMatch>(size * 12 + 200)};
+        EXPECT_EQ(stretch.gather(0, size, static_cast<std::uint32_t>(g.found.size()),
+                                 g.begin.data(), g.alternative_begin.data(), g.found.data()),
+                  size);
+        return g;
+    };
+    const Gathered every = gather(0);
+    const Gathered sampled = gather(512);
+    const auto same_at = [&](std::uint32_t p) {
+        if (sampled.begin[p + 1] - sampled.begin[p] != every.begin[p + 1] - every.begin[p]) {
+            return false;
+        }
+        for (std::uint32_t m = 0; m < every.begin[p + 1] - every.begin[p]; ++m) {
+            const encode::StretchMatch a = every.found[every.begin[p] + m];
+            const encode::StretchMatch b = sampled.found[sampled.begin[p] + m];
+            if (a.length != b.length || a.offset != b.offset) return false;
+        }
+        return true;
+    };
+    std::uint32_t differing = 0;
+    for (std::uint32_t p = 0; p < 6000; ++p) {
+        if (p < 512) {
+            EXPECT_TRUE(same_at(p)) << p;
+        }
+        if (!same_at(p)) ++differing;
+    }
+    EXPECT_GT(differing, 10u);
+    // The repeat of 299 bytes at 6000, 2999 back.
+    std::uint32_t start = 6000;
+    while (start < 6008 && (sampled.alternative_begin[start] == sampled.begin[start] ||
+                            sampled.found[sampled.alternative_begin[start] - 1].offset != 2999)) {
+        ++start;
+    }
+    ASSERT_LT(start, 6008u);
+    EXPECT_GE(sampled.found[sampled.alternative_begin[start] - 1].length, 6299 - start);
+    for (std::uint32_t p = 6400; p < size; ++p) EXPECT_TRUE(same_at(p)) << p;
+}
+
 // The runs before gaps that find_bridges gives for the matches that the
 // finder gathers over the whole input.
 std::vector<encode::StretchMatch> bridge_runs(const Bytes& input, std::uint32_t gap) {
     const auto size = static_cast<std::uint32_t>(input.size());
     const encode::OptimalSettings settings{
-        1u << 12, 16, 100, 1, 1, 0, gap, encode::kWholeTree, 0};
+        1u << 12, 16, 100, 1, 1, 0, gap, encode::kWholeTree, 0, 0};
     const encode::OptimalPlan plan = encode::plan_optimal(size, settings);
     std::vector<std::uint64_t> memory(plan.finder_bytes / 8 + 1, 0);
     encode::StretchMatches stretch(input.data(), plan, encode::FinderMemory(memory.data(), plan));
