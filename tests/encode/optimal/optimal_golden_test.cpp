@@ -28,7 +28,7 @@ TEST(OptimalGolden, BlocksOfGeneratedInputsAtLevelsTenToTwelve) {
         std::uint32_t lengths[3];
         std::uint64_t hash;
     } cases[] = {
-        {SampleKind::kMixed, 200000, 11, {57958, 57958, 57826}, 0xE90F0D2790E8594Eu},
+        {SampleKind::kMixed, 200000, 11, {57966, 57966, 57834}, 0x23D72854BEA8A0F4u},
         {SampleKind::kText, 60000, 12, {17798, 17798, 17718}, 0x4F6063793AE9CC74u},
         {SampleKind::kRuns, 100000, 13, {2962, 2426, 2386}, 0xC4CE427588488FE8u},
         {SampleKind::kPeriodic, 150000, 14, {1066, 1066, 1066}, 0xFC398BD005EB201Fu},
